@@ -1,0 +1,32 @@
+// The terminal's rules for turning what the user typed into calls on the
+// serial line: the six lists into the arguments of an open, the send box
+// into one byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+struct OpenArguments {
+    std::int16_t port;
+    std::int32_t baudRate;
+    std::int16_t parity;
+    std::int16_t dataBits;
+    std::int16_t stopBits;
+    std::int16_t sendTimeout;
+    std::int16_t bufferSize;
+};
+
+// The texts of the port, baud-rate, parity, data-bits, stop-bits and buffer
+// lists, in that order. Each is read by NumberFromText and rounded down; the
+// port is that number And 7. Empty when no open is to be attempted: the port
+// is 0, or a number does not fit the width it is passed in (a buffer of
+// 100000, a baud rate beyond 32 bits, 1E400 anywhere).
+std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16string_view, 6>& texts);
+
+// The byte that a change of the send box sends, given the box's whole text
+// with CR LF line ends: when the text ends with a line feed, the number read
+// from its last five characters, And 255. Empty when nothing is to be sent:
+// the text does not end with a line feed, or the number lies beyond 32 bits.
+std::optional<std::uint8_t> ByteToSend(std::u16string_view text);
