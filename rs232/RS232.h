@@ -1,0 +1,130 @@
+/*
+ * RS232: serial ports COM1 to COM7 as plain routines.
+ *
+ * Every routine takes its arguments by value and names a port by its number:
+ * 1 to 7 are COM1 to COM7, and 0 is no port. Values are signed 16-bit, except
+ * the baud rate and the clock, which are signed 32-bit.
+ *
+ * Which device is COMn: the environment variable RS232_COMn names it when it
+ * is set (for instance RS232_COM1=/dev/ttyUSB0). Otherwise, on Windows, COMn
+ * is the system's COMn; elsewhere it is the n-th serial port that the system
+ * lists, USB adapters (ttyUSB, ttyACM, cu.usb...) first, each group in the
+ * natural order of its names, so that one USB cable is COM1.
+ *
+ * When something goes wrong, the routines keep to what they promise below and
+ * write the reason to standard error, one line naming the port, the device and
+ * the cause. They write nothing else there.
+ *
+ * A device that vanishes while open (a USB cable pulled) is reported once and
+ * closed: READBYTE hands out the bytes that came before and then gives -1,
+ * SENDBYTE does nothing, and OPENCOM can open it again once it is back.
+ *
+ * The routines work in any program, with or without a Qt application object.
+ * They are not thread-safe: call them from one thread.
+ */
+#ifndef RS232_H
+#define RS232_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(RS232_BUILDING)
+#    define RS232_API __declspec(dllexport)
+#  else
+#    define RS232_API __declspec(dllimport)
+#  endif
+#else
+#  define RS232_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Opens a port with the given line settings, no flow control, in raw 8-bit
+ * clean mode (no XON/XOFF, no translation of CR or LF).
+ *
+ * port:      1 to 7.
+ * baud:      any positive rate that the port accepts, such as 9600 or 31250.
+ * parity:    0 none, 1 odd, 2 even, 3 mark, 4 space.
+ * data_bits: 5 to 8.
+ * stop_bits: 0 one, 1 one and a half (only with 5 data bits), 2 two (only
+ *            with 6 to 8 data bits). Where the system has no setting for one
+ *            and a half, two stop bits with 5 data bits give the same timing.
+ * timeout:   milliseconds that SENDBYTE may wait for the system to take a
+ *            byte; below 0 counts as 0.
+ * buffer:    the least number of received bytes that the library keeps until
+ *            they are read. It keeps every byte that arrives, so any value
+ *            is met.
+ *
+ * A port that is already open takes the new settings, and the result is the
+ * outcome of applying them.
+ *
+ * Returns 1 when the port is open with these settings, and 0 on any failure:
+ * a port outside 1 to 7, a setting outside the ranges above, a device that
+ * does not exist, is not permitted or is busy, or a setting that it refuses.
+ * A port that fails here is left closed.
+ */
+RS232_API int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits,
+                          int16_t stop_bits, int16_t timeout, int16_t buffer);
+
+/* Closes a port and drops what it received and nobody read. Port 0, a port
+ * outside 1 to 7, or one that is not open: nothing happens, nothing is
+ * reported. */
+RS232_API void CLOSECOM(int16_t port);
+
+/* Sends one byte, 0 to 255, waiting at most the timeout given to OPENCOM for
+ * the system to take it. Port 0, or a port that is not open: nothing happens.
+ * A value outside 0 to 255 is reported and nothing is sent. */
+RS232_API void SENDBYTE(int16_t port, int16_t value);
+
+/* The next received byte, 0 to 255, in the order of arrival; or -1 at once
+ * when none is waiting, the port is not open, or it is outside 1 to 7. Never
+ * blocks. Bytes are served from the library's own buffer, which is refilled
+ * by one read of everything that is waiting. */
+RS232_API int16_t READBYTE(int16_t port);
+
+/* Sets (on not 0) or clears (on 0) the DTR line of an open port. */
+RS232_API void DTR(int16_t port, int16_t on);
+
+/* Sets (on not 0) or clears (on 0) the RTS line of an open port. */
+RS232_API void RTS(int16_t port, int16_t on);
+
+/* Starts (on not 0) or ends (on 0) a break: the transmit line held at space. */
+RS232_API void TXD(int16_t port, int16_t on);
+
+/* The input lines of an open port: 1 when the line is active, 0 when it is
+ * not, or the port is not open, or the device cannot tell. */
+RS232_API int16_t CTS(int16_t port);
+RS232_API int16_t DSR(int16_t port);
+RS232_API int16_t RI(int16_t port);
+RS232_API int16_t DCD(int16_t port);
+
+/* All four input lines at once, in the bits of the modem status register:
+ * 16 CTS, 32 DSR, 64 RI, 128 DCD. 0 when the port is not open. */
+RS232_API int16_t INPUTS(int16_t port);
+
+/* Starts the millisecond clock at 0. */
+RS232_API void TIMEINIT(void);
+
+/* Milliseconds since the last TIMEINIT; 0 before the first. Stays at
+ * 2147483647 once it gets there. */
+RS232_API int32_t TIMEREAD(void);
+
+/* Waits the given number of milliseconds; 0 or less returns at once. */
+RS232_API void DELAY(int16_t milliseconds);
+
+/* Raises the calling thread's scheduling priority as far as the system
+ * allows this program, for exact timing. Best effort: without the right to
+ * raise it, nothing changes and nothing is reported. */
+RS232_API void REALTIME(void);
+
+/* Puts back the priority that the thread had before REALTIME. */
+RS232_API void NORMALTIME(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

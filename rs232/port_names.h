@@ -1,0 +1,17 @@
+// Which device stands behind COM1 to COM7.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The device for a port 1 to 7: RS232_COMn from the environment when set;
+// otherwise the system's COMn on Windows, and elsewhere the n-th of the
+// ports the system lists, in InPortOrder. Empty when there is none; then
+// *listed says how many ports the system lists.
+QString DeviceForPort(int port, int* listed);
+
+// System port names (ttyS0, ttyUSB1, cu.usbserial-10 ...) in the order that
+// COM1 to COM7 take them: USB adapters first, then the rest, each group in
+// natural order (ttyUSB2 before ttyUSB10). On macOS only the cu. devices,
+// which do not wait for a carrier, are kept.
+QStringList InPortOrder(QStringList names);

@@ -1,0 +1,217 @@
+// The exported routines: port numbers checked, then handed to the port's line.
+#include "RS232.h"
+
+#include "line_settings.h"
+#include "port_names.h"
+#include "report.h"
+#include "serial_line.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+#include <limits>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <time.h>
+#ifdef Q_OS_LINUX
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+#endif
+
+namespace {
+
+constexpr int kPorts = 7;
+
+std::array<std::unique_ptr<SerialLine>, kPorts + 1>& Lines()
+{
+    static std::array<std::unique_ptr<SerialLine>, kPorts + 1> lines;
+    return lines;
+}
+
+bool IsPort(int port) { return port >= 1 && port <= kPorts; }
+
+// The line of a port 1 to 7 that is open; null for any other number.
+SerialLine* OpenLine(int port)
+{
+    if (!IsPort(port))
+        return nullptr;
+    SerialLine* line = Lines()[static_cast<std::size_t>(port)].get();
+    return line && line->isOpen() ? line : nullptr;
+}
+
+int16_t InputLine(int16_t port, QSerialPort::PinoutSignal signal)
+{
+    SerialLine* line = OpenLine(port);
+    return line && (line->inputs() & signal) ? 1 : 0;
+}
+
+QElapsedTimer& Clock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+#ifndef Q_OS_WIN
+int priorityBeforeRealtime = 0;
+bool realtime = false;
+
+id_t CallingThread()
+{
+#ifdef Q_OS_LINUX
+    // On Linux a nice value belongs to a thread, named by its id.
+    return static_cast<id_t>(::syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+#endif
+
+} // namespace
+
+extern "C" {
+
+int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, int16_t stop_bits,
+                int16_t timeout, int16_t buffer)
+{
+    // Every byte is kept until read, so any buffer size asked for is met.
+    (void)buffer;
+    if (!IsPort(port)) {
+        Report(port, {}, QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts));
+        return 0;
+    }
+    int listed = 0;
+    const QString device = DeviceForPort(port, &listed);
+    auto& line = Lines()[static_cast<std::size_t>(port)];
+    if (device.isEmpty()) {
+        Report(port, {}, QStringLiteral("no serial port is there (the system lists %1); "
+                                        "set RS232_COM%2 to a device to choose one").arg(listed).arg(port));
+        if (line)
+            line->close();
+        return 0;
+    }
+    QString reason;
+    const auto settings = LineSettingsFromCodes(baud, parity, data_bits, stop_bits, &reason);
+    if (!settings) {
+        Report(port, device, reason);
+        if (line)
+            line->close();
+        return 0;
+    }
+    if (!line)
+        line = std::make_unique<SerialLine>(port);
+    return line->open(device, *settings, timeout < 0 ? 0 : timeout) ? 1 : 0;
+}
+
+void CLOSECOM(int16_t port)
+{
+    if (IsPort(port) && Lines()[static_cast<std::size_t>(port)])
+        Lines()[static_cast<std::size_t>(port)]->close();
+}
+
+void SENDBYTE(int16_t port, int16_t value)
+{
+    SerialLine* line = OpenLine(port);
+    if (!line)
+        return;
+    if (value < 0 || value > 255) {
+        Report(port, line->port().portName(), QStringLiteral("%1 is not a byte; nothing was sent").arg(value));
+        return;
+    }
+    line->send(static_cast<char>(value));
+}
+
+int16_t READBYTE(int16_t port)
+{
+    if (!IsPort(port))
+        return -1;
+    SerialLine* line = Lines()[static_cast<std::size_t>(port)].get();
+    return line ? static_cast<int16_t>(line->read()) : -1;
+}
+
+void DTR(int16_t port, int16_t on)
+{
+    if (SerialLine* line = OpenLine(port))
+        line->setDataTerminalReady(on != 0);
+}
+
+void RTS(int16_t port, int16_t on)
+{
+    if (SerialLine* line = OpenLine(port))
+        line->setRequestToSend(on != 0);
+}
+
+void TXD(int16_t port, int16_t on)
+{
+    if (SerialLine* line = OpenLine(port))
+        line->setBreak(on != 0);
+}
+
+int16_t CTS(int16_t port) { return InputLine(port, QSerialPort::ClearToSendSignal); }
+
+int16_t DSR(int16_t port) { return InputLine(port, QSerialPort::DataSetReadySignal); }
+
+int16_t RI(int16_t port) { return InputLine(port, QSerialPort::RingIndicatorSignal); }
+
+int16_t DCD(int16_t port) { return InputLine(port, QSerialPort::DataCarrierDetectSignal); }
+
+int16_t INPUTS(int16_t port)
+{
+    return static_cast<int16_t>(16 * CTS(port) + 32 * DSR(port) + 64 * RI(port) + 128 * DCD(port));
+}
+
+void TIMEINIT(void) { Clock().start(); }
+
+int32_t TIMEREAD(void)
+{
+    if (!Clock().isValid())
+        return 0;
+    const qint64 elapsed = Clock().elapsed();
+    return elapsed > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                         : static_cast<int32_t>(elapsed);
+}
+
+void DELAY(int16_t milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+#ifdef Q_OS_WIN
+    ::Sleep(static_cast<DWORD>(milliseconds));
+#else
+    timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&rest, &rest) != 0) {
+    }
+#endif
+}
+
+void REALTIME(void)
+{
+#ifdef Q_OS_WIN
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+#else
+    if (!realtime)
+        priorityBeforeRealtime = ::getpriority(PRIO_PROCESS, CallingThread());
+    for (int nice = -20; nice < priorityBeforeRealtime; ++nice) {
+        if (::setpriority(PRIO_PROCESS, CallingThread(), nice) == 0)
+            break;
+    }
+    realtime = true;
+#endif
+}
+
+void NORMALTIME(void)
+{
+#ifdef Q_OS_WIN
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+#else
+    if (realtime)
+        ::setpriority(PRIO_PROCESS, CallingThread(), priorityBeforeRealtime);
+    realtime = false;
+#endif
+}
+
+} // extern "C"

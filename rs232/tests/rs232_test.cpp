@@ -1,0 +1,227 @@
+#include "RS232.h"
+#include "pseudo_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <termios.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Reads through READBYTE until count bytes came or the time is up; bytes
+// cross a pseudo-terminal in a moment, not at once.
+std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count, std::chrono::milliseconds patience = 5s)
+{
+    std::vector<unsigned char> got;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        const int16_t value = READBYTE(port);
+        EXPECT_GE(value, -1);
+        EXPECT_LE(value, 255);
+        if (value < 0)
+            std::this_thread::sleep_for(1ms);
+        else
+            got.push_back(static_cast<unsigned char>(value));
+    }
+    return got;
+}
+
+std::vector<unsigned char> EveryByte()
+{
+    std::vector<unsigned char> bytes(256);
+    for (int i = 0; i < 256; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+    return bytes;
+}
+
+class Rs232Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        cable.becomePort(1);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(OPENCOM(1, 9600, 0, 8, 0, 100, 1), 1);
+    }
+
+    void TearDown() override
+    {
+        CLOSECOM(1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, expectedReports) << "the library wrote more, or less, than its reports";
+    }
+
+    PseudoTerminal cable;
+    std::string expectedReports;
+};
+
+TEST_F(Rs232Test, EveryByteValueCrossesBothWaysUnchangedAndInOrder)
+{
+    cable.write(EveryByte());
+    EXPECT_EQ(ReadBytes(1, 256), EveryByte());
+
+    for (const unsigned char byte : EveryByte())
+        SENDBYTE(1, byte);
+    EXPECT_EQ(cable.read(256, 5s), EveryByte());
+}
+
+TEST_F(Rs232Test, ReadbyteGivesMinusOneAtOnceWhenNothingWaits)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(READBYTE(1), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited";
+}
+
+TEST_F(Rs232Test, ABurstOfAHundredThousandBytesArrivesWholeAndInOrder)
+{
+    std::vector<unsigned char> burst(100000);
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<unsigned char>((i * 7 + i / 256) & 0xFF);
+    std::thread far([&] { cable.write(burst); });
+    const auto got = ReadBytes(1, burst.size(), 30s);
+    far.join();
+    EXPECT_EQ(got, burst);
+}
+
+TEST_F(Rs232Test, OpeningAnOpenPortAppliesTheNewBaudRate)
+{
+    EXPECT_EQ(cable.deviceSpeed(), B9600);
+    EXPECT_EQ(OPENCOM(1, 19200, 0, 8, 0, 100, 1), 1);
+    EXPECT_EQ(cable.deviceSpeed(), B19200);
+    SENDBYTE(1, 42);
+    EXPECT_EQ(cable.read(1, 5s), std::vector<unsigned char>{42});
+}
+
+TEST_F(Rs232Test, NonStandardBaudRateOpens)
+{
+    EXPECT_EQ(OPENCOM(1, 31250, 0, 8, 0, 100, 1), 1);
+}
+
+TEST_F(Rs232Test, PortZeroAndPortsNotOpenAreNoOps)
+{
+    CLOSECOM(0);
+    SENDBYTE(0, 65);
+    SENDBYTE(3, 65);
+    CLOSECOM(3);
+    CLOSECOM(99);
+    EXPECT_EQ(READBYTE(0), -1);
+    EXPECT_EQ(READBYTE(3), -1);
+    EXPECT_EQ(READBYTE(-5), -1);
+    EXPECT_TRUE(cable.read(1, 100ms).empty()) << "a byte went out on the open port";
+}
+
+TEST_F(Rs232Test, FarEndClosingStopsReceivingQuietlyAfterWhatCameBefore)
+{
+    cable.write("abc");
+    ASSERT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'a'});
+    cable.hangUp();
+    SENDBYTE(1, 1);
+    EXPECT_EQ(ReadBytes(1, 2), (std::vector<unsigned char>{'b', 'c'}));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(READBYTE(1), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited on a vanished device";
+    SENDBYTE(1, 2);
+
+    PseudoTerminal back;
+    back.becomePort(1);
+    EXPECT_EQ(OPENCOM(1, 9600, 0, 8, 0, 100, 1), 1);
+    back.write("d");
+    EXPECT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'d'});
+    expectedReports = "RS232: COM1 (" + cable.device()
+        + "): the device went away (cable pulled?); receiving stopped, open the port again when it is back\n";
+}
+
+struct BadOpen {
+    const char* name;
+    int32_t baud;
+    int16_t parity;
+    int16_t dataBits;
+    int16_t stopBits;
+};
+
+void PrintTo(const BadOpen& open, std::ostream* out) { *out << open.name; }
+
+class BadSettingsTest : public testing::TestWithParam<BadOpen> {};
+
+TEST_P(BadSettingsTest, GiveZeroWithOneReportAndLeaveThePortClosed)
+{
+    PseudoTerminal cable;
+    cable.becomePort(2);
+    testing::internal::CaptureStderr();
+    const auto& open = GetParam();
+    EXPECT_EQ(OPENCOM(2, open.baud, open.parity, open.dataBits, open.stopBits, 100, 1), 0);
+    SENDBYTE(2, 65);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("RS232: COM2 (" + cable.device() + "): ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(cable.read(1, 100ms).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettingsTest,
+    testing::Values(BadOpen{"dataBits9", 9600, 0, 9, 0}, BadOpen{"dataBits4", 9600, 0, 4, 0},
+                    BadOpen{"parity5", 9600, 5, 8, 0}, BadOpen{"parityMinus1", 9600, -1, 8, 0},
+                    BadOpen{"oneAndAHalfWith8Bits", 9600, 0, 8, 1}, BadOpen{"twoWith5Bits", 9600, 0, 5, 2},
+                    BadOpen{"stopCode3", 9600, 0, 8, 3}, BadOpen{"baud0", 0, 0, 8, 0},
+                    BadOpen{"baudNegative", -9600, 0, 8, 0}));
+
+TEST(Rs232Open, PortsOutsideOneToSevenAreNeverOpened)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OPENCOM(0, 9600, 0, 8, 0, 100, 1), 0);
+    EXPECT_EQ(OPENCOM(8, 9600, 0, 8, 0, 100, 1), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+}
+
+TEST(Rs232Open, AMissingDeviceIsReportedInWords)
+{
+    ::setenv("RS232_COM4", "/dev/no-such-serial-device", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OPENCOM(4, 9600, 0, 8, 0, 100, 1), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "RS232: COM4 (/dev/no-such-serial-device): the device does not exist; is the cable plugged in?\n");
+}
+
+TEST(Rs232Open, ADeviceOpenElsewhereIsReportedBusy)
+{
+    PseudoTerminal cable;
+    cable.becomePort(5);
+    cable.becomePort(6);
+    ASSERT_EQ(OPENCOM(5, 9600, 0, 8, 0, 100, 1), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OPENCOM(6, 9600, 0, 8, 0, 100, 1), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("busy"), std::string::npos) << said;
+    CLOSECOM(5);
+}
+
+TEST(Rs232Clock, CountsMillisecondsFromTimeinit)
+{
+    TIMEINIT();
+    DELAY(30);
+    EXPECT_GE(TIMEREAD(), 30);
+    TIMEINIT();
+    EXPECT_LT(TIMEREAD(), 30);
+}
+
+TEST(Rs232ModemLines, ClosedPortsReadZeroAndIgnoreWrites)
+{
+    DTR(3, 1);
+    RTS(3, 1);
+    TXD(3, 1);
+    EXPECT_EQ(CTS(3), 0);
+    EXPECT_EQ(DSR(3), 0);
+    EXPECT_EQ(RI(3), 0);
+    EXPECT_EQ(DCD(3), 0);
+    EXPECT_EQ(INPUTS(3), 0);
+    REALTIME();
+    NORMALTIME();
+}
+
+} // namespace
