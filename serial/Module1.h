@@ -1,0 +1,38 @@
+// The binding to the serial port library RS232.
+//
+// The library is loaded by its name when the first of these routines is
+// called, never before, from the program's own folder first and then from
+// where the system keeps libraries (never from the working folder). Each
+// routine is looked up by its name on its own first call and kept.
+//
+// When the library or a routine cannot be found, one line on standard error
+// says so; OPENCOM then gives 0, READBYTE and the input lines -1 or 0, and
+// the others do nothing. The next OPENCOM tries the load again, so a user who
+// mends the installation need not restart.
+#pragma once
+
+#include <cstdint>
+
+namespace Module1 {
+
+std::int16_t OPENCOM(std::int16_t port, std::int32_t baud, std::int16_t parity, std::int16_t dataBits,
+                     std::int16_t stopBits, std::int16_t timeout, std::int16_t buffer);
+void CLOSECOM(std::int16_t port);
+void SENDBYTE(std::int16_t port, std::int16_t value);
+std::int16_t READBYTE(std::int16_t port);
+
+void DTR(std::int16_t port, std::int16_t on);
+void RTS(std::int16_t port, std::int16_t on);
+void TXD(std::int16_t port, std::int16_t on);
+std::int16_t CTS(std::int16_t port);
+std::int16_t DSR(std::int16_t port);
+std::int16_t RI(std::int16_t port);
+std::int16_t DCD(std::int16_t port);
+std::int16_t INPUTS(std::int16_t port);
+void TIMEINIT();
+std::int32_t TIMEREAD();
+void DELAY(std::int16_t milliseconds);
+void REALTIME();
+void NORMALTIME();
+
+} // namespace Module1

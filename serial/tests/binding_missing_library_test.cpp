@@ -1,0 +1,41 @@
+#include "Module1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(BindingWithoutLibrary, FailsSafelyOnceThenLoadsTheLibraryWhenItAppears)
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("libRS232.so");
+    QFile::remove(beside);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Module1::OPENCOM(1, 1200, 0, 8, 0, 100, 1), 0);
+    EXPECT_EQ(Module1::READBYTE(1), -1);
+    Module1::SENDBYTE(1, 65);
+    Module1::CLOSECOM(1);
+    EXPECT_EQ(Module1::CTS(1), 0);
+    EXPECT_EQ(Module1::TIMEREAD(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("RS232"), std::string::npos) << said;
+
+    ASSERT_TRUE(QFile::copy(FAKE_RS232_PATH, beside));
+    EXPECT_EQ(Module1::OPENCOM(1, 1200, 0, 8, 0, 100, 1), 1) << "the library that appeared was not loaded";
+    EXPECT_EQ(Module1::CTS(1), 1);
+    QFile::remove(beside);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,23 @@
+// The tests' side of the recording RS232 stand-in, reached in the loaded
+// library itself, so the tests never load it before the program does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FakeRs232 {
+
+// True once the program has loaded the fake library.
+bool IsLoaded();
+
+// The calls since the last Forget, one line each: "OPENCOM 1 1200 0 8 0 100 1".
+std::string Calls();
+void Forget();
+void SetOpenResult(std::int16_t result);
+
+// Values that READBYTE gives, in order, before its -1.
+void Queue(const std::vector<std::int16_t>& values);
+void QueueBytes(const std::string& bytes);
+
+} // namespace FakeRs232
