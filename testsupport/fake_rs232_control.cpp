@@ -7,15 +7,24 @@ namespace {
 
 void* Loaded() { return ::dlopen(FAKE_RS232_PATH, RTLD_LAZY | RTLD_NOLOAD); }
 
+// The routine of the loaded fake; null while the program has not loaded it,
+// when the fake is in its first state anyway.
 template <typename Function>
 Function Handle(const char* name)
 {
     void* library = Loaded();
     if (!library)
-        throw std::logic_error("the fake RS232 library is not loaded yet");
+        return nullptr;
     auto function = reinterpret_cast<Function>(::dlsym(library, name));
     ::dlclose(library);
     return function;
+}
+
+template <typename Function, typename... Arguments>
+void CallIfLoaded(const char* name, Arguments... arguments)
+{
+    if (const auto function = Handle<Function>(name))
+        function(arguments...);
 }
 
 } // namespace
@@ -30,15 +39,21 @@ bool IsLoaded()
     return library != nullptr;
 }
 
-std::string Calls() { return Handle<const char* (*)()>("FAKE_CALLS")(); }
+std::string Calls()
+{
+    const auto calls = Handle<const char* (*)()>("FAKE_CALLS");
+    return calls ? calls() : std::string();
+}
 
-void Forget() { Handle<void (*)()>("FAKE_FORGET")(); }
+void Forget() { CallIfLoaded<void (*)()>("FAKE_FORGET"); }
 
-void SetOpenResult(std::int16_t result) { Handle<void (*)(std::int16_t)>("FAKE_SET_OPEN_RESULT")(result); }
+void SetOpenResult(std::int16_t result) { CallIfLoaded<void (*)(std::int16_t)>("FAKE_SET_OPEN_RESULT", result); }
 
 void Queue(const std::vector<std::int16_t>& values)
 {
     const auto queue = Handle<void (*)(std::int16_t)>("FAKE_QUEUE");
+    if (!queue)
+        throw std::logic_error("bytes queued before the program loaded the fake RS232 library");
     for (const std::int16_t value : values)
         queue(value);
 }

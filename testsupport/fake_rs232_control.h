@@ -13,6 +13,8 @@ bool IsLoaded();
 
 // The calls since the last Forget, one line each: "OPENCOM 1 1200 0 8 0 100 1".
 std::string Calls();
+// Forgetting and choosing the open result do nothing before the program
+// loads the fake, which then starts with no calls and an open result of 1.
 void Forget();
 void SetOpenResult(std::int16_t result);
 

@@ -1,0 +1,272 @@
+#include "Form1.h"
+
+#include "Module1.h"
+#include "box_text.h"
+#include "terminal_rules.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Places are designed in twips: 1440 to the inch, so 15 to a pixel at 96 dpi.
+constexpr int Pixels(int twips) { return twips / 15; }
+
+struct Place {
+    const char* control;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// Frame1 is placed in the window, everything else in Frame1.
+constexpr Place kPlaces[] = {
+    {"Frame1", 120, 0, 7455, 6375},
+    {"Combo1", 120, 360, 1215, 330},
+    {"Combo2", 120, 720, 1215, 330},
+    {"Combo3", 120, 1080, 1215, 330},
+    {"Combo4", 120, 1440, 1215, 330},
+    {"Combo5", 120, 1800, 1215, 330},
+    {"Combo6", 120, 2160, 1215, 330},
+    {"Command1", 240, 2760, 1095, 375},
+    {"Label1", 480, 3480, 975, 255},
+    {"Command5", 240, 4200, 1095, 735},
+    {"Command3", 240, 5520, 1095, 615},
+    {"Label2", 1920, 360, 1215, 255},
+    {"Text1", 1680, 720, 1455, 4575},
+    {"Command2", 1920, 5520, 975, 615},
+    {"Label5", 5160, 360, 1095, 255},
+    {"Text4", 4080, 720, 3135, 4575},
+    {"Command4", 5040, 5520, 975, 615},
+};
+
+constexpr int kClientWidth = 7665;
+constexpr int kClientHeight = 6495;
+
+struct ListContents {
+    const char* initialText;
+    QStringList items;
+};
+
+const std::array<ListContents, 6> kLists = {{
+    {"1 COM1", {"1 COM1", "2 COM2", "3 COM3", "4 COM4"}},
+    {"1200", {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "115200"}},
+    {"0 no parity", {"0 no", "1 odd", "2 even", "3 mark", "4 space"}},
+    {"8 bits ", {"5 bits", "6 bits", "7 bits", "8 bits "}},
+    {"0 stop1", {"0 stop1", "1 stop1.5", "2 stop2"}},
+    {"1 buffer", {"1 buffer", "100 bufer", "10000 buf"}},
+}};
+
+QFont Arial(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+template <typename Control>
+Control* Named(Control* control, const char* name, QWidget* parent)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setParent(parent);
+    return control;
+}
+
+QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = Named(new QPushButton(caption), name, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel* Label(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* label = Named(new QLabel(caption), name, parent);
+    label->setFont(Arial(8.25));
+    return label;
+}
+
+QPlainTextEdit* TextBox(const char* name, bool wraps, QWidget* parent)
+{
+    auto* box = Named(new QPlainTextEdit, name, parent);
+    box->setTabChangesFocus(true);
+    box->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+// An editable list whose field keeps exactly what is typed: no completion,
+// no items added on Enter, items in the order given.
+QComboBox* List(int number, const ListContents& contents, QWidget* parent)
+{
+    const QByteArray name = "Combo" + QByteArray::number(number);
+    auto* list = Named(new QComboBox, name.constData(), parent);
+    list->setEditable(true);
+    list->setCompleter(nullptr);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setDuplicatesEnabled(true);
+    list->addItems(contents.items);
+    const QString initial = QString::fromUtf8(contents.initialText);
+    list->setCurrentIndex(std::max(0, int(list->findText(initial))));
+    list->setEditText(initial);
+    list->setFont(Arial(8.25));
+    return list;
+}
+
+} // namespace
+
+Form1::Form1()
+{
+    Q_INIT_RESOURCE(window);
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("                k.m.  TERMINÁL PICAXE OVLÁDÁNÍ CD4094"));
+    setWindowIcon(QIcon(QStringLiteral(":/picaxe-terminal.ico")));
+    setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
+    createControls();
+    placeControls();
+    setTabOrder();
+    connectEvents();
+    Text1->setFocus();
+    Timer1->start();
+}
+
+void Form1::createControls()
+{
+    Frame1 = Named(new QGroupBox, "Frame1", this);
+    for (int i = 0; i < 6; ++i)
+        Combo[i] = List(i + 1, kLists[i], Frame1);
+
+    Command1 = Button("Command1", QStringLiteral("Otevřít COM"), Frame1);
+    Command1->setFont(Arial(8.25));
+    Label1 = Label("Label1", QStringLiteral("Not open"), Frame1);
+    Command5 = Button("Command5", QStringLiteral("Smazat vše"), Frame1);
+    Command3 = Button("Command3", QStringLiteral("Ukončit program"), Frame1);
+    Command3->setFont(Arial(9.75));
+
+    Label2 = Label("Label2", QStringLiteral("Zápis do PICAXE"), Frame1);
+    Text1 = TextBox("Text1", true, Frame1);
+    Command2 = Button("Command2", QStringLiteral("Smazat zápis"), Frame1);
+    Command2->setFont(Arial(9));
+
+    Label5 = Label("Label5", QStringLiteral("Čtení z PICAXE"), Frame1);
+    Text4 = TextBox("Text4", false, Frame1);
+    // The receive box only grows by what arrives; an undo history of every
+    // received character would grow without end.
+    Text4->setUndoRedoEnabled(false);
+    Command4 = Button("Command4", QStringLiteral("Smazat čtení"), Frame1);
+    Command4->setFont(Arial(9));
+
+    Timer1 = Named(new QTimer, "Timer1", this);
+    Timer1->setInterval(100);
+    received_ = ReceiveBox(Text4);
+}
+
+void Form1::placeControls()
+{
+    for (const Place& place : kPlaces) {
+        auto* control = findChild<QWidget*>(QLatin1String(place.control));
+        control->setGeometry(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height));
+    }
+}
+
+void Form1::setTabOrder()
+{
+    const QWidget* const order[] = {Text1,    Text4,    Command2, Command1, Combo[5], Combo[4], Combo[3],
+                                    Combo[2], Combo[1], Combo[0], Command3, Command4, Command5};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+}
+
+void Form1::connectEvents()
+{
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Text1, &QPlainTextEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+}
+
+// Opens the port that the lists name. A setting too wide for its place in
+// the call makes no call at all, and shows as a failed open.
+void Form1::Command1_Click()
+{
+    std::array<QString, 6> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = Combo[i]->currentText();
+    const auto call = OpenArgumentsFromTexts(
+        {Utf16(texts[0]), Utf16(texts[1]), Utf16(texts[2]), Utf16(texts[3]), Utf16(texts[4]), Utf16(texts[5])});
+    PortNumber = call ? call->port : 0;
+    const std::int16_t outcome = call ? Module1::OPENCOM(call->port, call->baudRate, call->parity, call->dataBits,
+                                                         call->stopBits, call->sendTimeout, call->bufferSize)
+                                      : std::int16_t(0);
+    if (outcome == 0) {
+        Label1->setText(QStringLiteral("COM chyba"));
+        PortNumber = 0;
+    } else {
+        Label1->setText(QStringLiteral("COM open"));
+    }
+}
+
+// Takes every byte waiting on the port into the receive box.
+void Form1::Timer1_Timer()
+{
+    if (PortNumber <= 0)
+        return;
+    for (std::int16_t value = Module1::READBYTE(PortNumber); value != -1; value = Module1::READBYTE(PortNumber))
+        received_.add(value);
+    received_.flush();
+}
+
+// A line ended in the send box goes out as one byte.
+void Form1::Text1_Change()
+{
+    const QString text = BoxText(Text1);
+    if (text == text1AtLastChange_)
+        return;
+    text1AtLastChange_ = text;
+    if (const auto byte = ByteToSend(Utf16(text)))
+        Module1::SENDBYTE(PortNumber, *byte);
+}
+
+void Form1::Command2_Click() { Text1->setPlainText(QString()); }
+
+void Form1::Command4_Click() { Text4->setPlainText(QStringLiteral(" ")); }
+
+void Form1::Command5_Click()
+{
+    Text1->setPlainText(QStringLiteral(" "));
+    Text4->setPlainText(QStringLiteral(" "));
+}
+
+// Ends the program at once: the event loop is left without closing the
+// window, so neither the close handling nor another tick runs.
+void Form1::Command3_Click()
+{
+    Module1::CLOSECOM(PortNumber);
+    Timer1->stop();
+    QCoreApplication::exit(0);
+}
+
+// The window is closing, whatever closed it: the port goes, and the close is
+// never refused.
+void Form1::closeEvent(QCloseEvent* event)
+{
+    Module1::CLOSECOM(PortNumber);
+    Timer1->stop();
+    QWidget::closeEvent(event);
+}

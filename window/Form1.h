@@ -1,0 +1,68 @@
+// The terminal's one window: six lists for the port and the line settings,
+// the open button and its status, the send box, the receive box, the clear
+// buttons and the exit button, and the timer that polls the port.
+#pragma once
+
+#include "receive_box.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int PortNumber READ portNumber)
+
+public:
+    Form1();
+
+    // The port the window works with, 1 to 7, or 0 for none.
+    int portNumber() const { return PortNumber; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void placeControls();
+    void setTabOrder();
+    void connectEvents();
+
+    void Command1_Click();
+    void Timer1_Timer();
+    void Text1_Change();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+
+    std::int16_t PortNumber = 0;
+
+    QGroupBox* Frame1 = nullptr;
+    std::array<QComboBox*, 6> Combo{};
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
+    QPlainTextEdit* Text4 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Qt reports some edits that leave the text as it was (Enter on an empty
+    // last line); only a real change of the text may send.
+    QString text1AtLastChange_;
+    ReceiveBox received_{nullptr};
+};
