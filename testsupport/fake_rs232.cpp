@@ -12,10 +12,13 @@ namespace {
 std::string calls;
 std::deque<std::int16_t> waiting;
 std::int16_t openResult = 1;
+bool recording = true;
 
 template <typename... Values>
 void Record(const char* routine, Values... values)
 {
+    if (!recording)
+        return;
     calls += routine;
     ((calls += ' ' + std::to_string(values)), ...);
     calls += '\n';
@@ -59,3 +62,4 @@ FAKE_API const char* FAKE_CALLS() { return calls.c_str(); }
 FAKE_API void FAKE_FORGET() { calls.clear(); }
 FAKE_API void FAKE_SET_OPEN_RESULT(std::int16_t result) { openResult = result; }
 FAKE_API void FAKE_QUEUE(std::int16_t value) { waiting.push_back(value); }
+FAKE_API void FAKE_RECORD(int on) { recording = on != 0; }

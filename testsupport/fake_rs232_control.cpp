@@ -49,6 +49,8 @@ void Forget() { CallIfLoaded<void (*)()>("FAKE_FORGET"); }
 
 void SetOpenResult(std::int16_t result) { CallIfLoaded<void (*)(std::int16_t)>("FAKE_SET_OPEN_RESULT", result); }
 
+void Record(bool on) { CallIfLoaded<void (*)(int)>("FAKE_RECORD", on ? 1 : 0); }
+
 void Queue(const std::vector<std::int16_t>& values)
 {
     const auto queue = Handle<void (*)(std::int16_t)>("FAKE_QUEUE");

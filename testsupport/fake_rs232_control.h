@@ -18,6 +18,9 @@ std::string Calls();
 void Forget();
 void SetOpenResult(std::int16_t result);
 
+// Stops (and starts again) the log, so that a benchmark measures the window, not the log.
+void Record(bool on);
+
 // Values that READBYTE gives, in order, before its -1.
 void Queue(const std::vector<std::int16_t>& values);
 void QueueBytes(const std::string& bytes);
