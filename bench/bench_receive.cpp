@@ -5,6 +5,7 @@
 // added by setting the box's whole text again per character, at small sizes.
 #include "Form1.h"
 #include "fake_rs232_control.h"
+#include "start_up.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -65,10 +66,12 @@ struct Window {
         QApplication::processEvents();
     }
 
+    // One tick and the paint that the event loop does after it.
     void tick()
     {
         QTimerEvent event(timer->timerId());
         QCoreApplication::sendEvent(timer, &event);
+        QApplication::processEvents();
     }
 };
 
@@ -129,7 +132,7 @@ void ResetWholeTextPerCharacter(benchmark::State& state)
     SetCounters(state, stream.size());
 }
 
-BENCHMARK(TickPaced)->DenseRange(kEmpty, kOneLongLine)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickPaced)->DenseRange(kEmpty, kOneLongLine)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickUnpaced)->DenseRange(kEmpty, kOneLongLine)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResetWholeTextPerCharacter)->Arg(0)->Arg(10 * 1024)->Arg(100 * 1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -139,6 +142,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    PrepareApplication(application);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

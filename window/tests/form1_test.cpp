@@ -3,6 +3,7 @@
 #include "box_text.h"
 #include "convert.h"
 #include "fake_rs232_control.h"
+#include "start_up.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -117,7 +118,11 @@ private:
     QString received() const { return BoxText(control<QPlainTextEdit>("Text4")); }
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        PrepareApplication(*qApp);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
 
     void init()
     {
