@@ -2,6 +2,7 @@
 
 #include "Module1.h"
 #include "box_text.h"
+#include "command_button.h"
 #include "terminal_rules.h"
 
 #include <QCloseEvent>
@@ -85,7 +86,7 @@ Control* Named(Control* control, const char* name, QWidget* parent)
 
 QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* button = Named(new QPushButton(caption), name, parent);
+    auto* button = Named(new CommandButton(caption), name, parent);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;

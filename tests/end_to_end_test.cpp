@@ -1,0 +1,127 @@
+#include "Form1.h"
+#include "box_text.h"
+#include "start_up.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    QProcess board;
+    QString boardSaid;
+
+    template <typename Control>
+    static Control* control(Form1& form, const char* name)
+    {
+        return form.findChild<Control*>(QLatin1String(name));
+    }
+
+    static void typeLine(Form1& form, const QString& line)
+    {
+        QTest::keyClicks(control<QPlainTextEdit>(form, "Text1"), line);
+        QTest::keyClick(control<QPlainTextEdit>(form, "Text1"), Qt::Key_Return);
+    }
+
+    static QString received(Form1& form) { return BoxText(control<QPlainTextEdit>(form, "Text4")); }
+
+    static void endByCommand3(Form1& form)
+    {
+        QTimer::singleShot(0, &form, [&form] { QTest::mouseClick(control<QPushButton>(form, "Command3"), Qt::LeftButton); });
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // Opens COM1 with the lists as they start, as a user's first click does.
+    static void open(Form1& form)
+    {
+        QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("COM open"));
+        QCOMPARE(form.portNumber(), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PrepareApplication(*qApp);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(folder.isValid());
+        const QString pathFile = folder.filePath(QStringLiteral("board"));
+        connect(&board, &QProcess::readyReadStandardOutput, this,
+                [this] { boardSaid += QString::fromUtf8(board.readAllStandardOutput()); });
+        board.start(QStringLiteral(PICAXE_BOARD), {QStringLiteral("--path-file"), pathFile});
+        QVERIFY(board.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathFile), 10000);
+        QFile path(pathFile);
+        QVERIFY(path.open(QIODevice::ReadOnly));
+        qputenv("RS232_COM1", path.readAll());
+    }
+
+    void cleanupTestCase()
+    {
+        board.terminate();
+        board.waitForFinished();
+    }
+
+    void anExchangeWithTheBoard()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        open(form);
+
+        typeLine(form, QStringLiteral("44"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("44 = 00101100\r\n"), 5000);
+        QTRY_VERIFY(boardSaid.contains(QStringLiteral(" 44  Q1 ○  Q2 ○  Q3 ●  Q4 ●  Q5 ○  Q6 ●  Q7 ○  Q8 ○")));
+
+        typeLine(form, QStringLiteral("100"));
+        typeLine(form, QStringLiteral("255"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("44 = 00101100\r\n100 = 01100100\r\n255 = 11111111\r\n"), 5000);
+        const QByteArray screenshot = qgetenv("PICAXE_SCREENSHOT");
+        if (!screenshot.isEmpty())
+            QVERIFY(form.grab().save(QString::fromLocal8Bit(screenshot)));
+
+        QString expected = received(form);
+        for (int value = 101; value < 141; ++value) {
+            typeLine(form, QString::number(value));
+            expected += QStringLiteral("%1 = %2\r\n").arg(value).arg(value, 8, 2, QLatin1Char('0'));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(received(form), expected, 5000);
+        QTest::qWait(300);
+        QCOMPARE(received(form), expected);
+
+        QTest::mouseClick(control<QPushButton>(form, "Command5"), Qt::LeftButton);
+        QCOMPARE(received(form), QStringLiteral(" "));
+        QCOMPARE(BoxText(control<QPlainTextEdit>(form, "Text1")), QStringLiteral(" "));
+        endByCommand3(form);
+    }
+
+    // The terminal ended and started again: the board is still there.
+    void theBoardOutlivesTheTerminalClosingThePort()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        open(form);
+        typeLine(form, QStringLiteral("255"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("255 = 11111111\r\n"), 5000);
+        QVERIFY(form.close());
+    }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "end_to_end_test.moc"
