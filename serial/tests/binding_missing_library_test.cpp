@@ -9,9 +9,12 @@
 
 namespace {
 
+// The library appears where an installation puts it: in a folder of its own
+// beside the program's, found by the relative path the build gives the binding.
 TEST(BindingWithoutLibrary, FailsSafelyOnceThenLoadsTheLibraryWhenItAppears)
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("libRS232.so");
+    const QDir installed(QDir(QCoreApplication::applicationDirPath()).filePath(PICAXE_INSTALLED_LIBRARY_DIR));
+    const QString beside = installed.filePath("libRS232.so");
     QFile::remove(beside);
 
     testing::internal::CaptureStderr();
@@ -25,6 +28,7 @@ TEST(BindingWithoutLibrary, FailsSafelyOnceThenLoadsTheLibraryWhenItAppears)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("RS232"), std::string::npos) << said;
 
+    ASSERT_TRUE(installed.mkpath("."));
     ASSERT_TRUE(QFile::copy(FAKE_RS232_PATH, beside));
     EXPECT_EQ(Module1::OPENCOM(1, 1200, 0, 8, 0, 100, 1), 1) << "the library that appeared was not loaded";
     EXPECT_EQ(Module1::CTS(1), 1);

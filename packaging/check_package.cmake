@@ -1,0 +1,36 @@
+# Builds the Debian package and checks what it holds and what it needs.
+set(out ${BUILD}/package-test)
+file(REMOVE_RECURSE ${out})
+execute_process(COMMAND ${CPACK} -G DEB -B ${out} WORKING_DIRECTORY ${BUILD}
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cpack failed:\n${said}")
+endif()
+file(GLOB packages ${out}/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package, found: ${packages}")
+endif()
+execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents COMMAND_ERROR_IS_FATAL ANY)
+foreach(path
+    ./usr/bin/picaxe-terminal
+    ./usr/bin/picaxe-board
+    ./usr/${LIBRARY_DIR}/libRS232.so
+    ./usr/share/applications/picaxe-terminal.desktop
+    ./usr/share/icons/hicolor/16x16/apps/picaxe-terminal.png
+    ./usr/share/icons/hicolor/32x32/apps/picaxe-terminal.png
+    ./usr/share/icons/hicolor/256x256/apps/picaxe-terminal.png)
+  string(FIND "${contents}" " ${path}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
+  endif()
+endforeach()
+execute_process(COMMAND dpkg-deb -f ${packages} Depends OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
+foreach(needed libqt6widgets6 libqt6serialport6 qt6-qpa-plugins fonts-liberation)
+  string(FIND "${depends}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package does not depend on ${needed}: ${depends}")
+  endif()
+endforeach()
+message(STATUS "${packages}: ${depends}")
+file(REMOVE_RECURSE ${out})
