@@ -10,9 +10,20 @@
 
 namespace {
 
-std::map<std::string, int> lookups;
+// Made at its first use, which may come before main.
+std::map<std::string, int>& Lookups()
+{
+    static std::map<std::string, int> lookups;
+    return lookups;
+}
 
 } // namespace
+
+// AddressSanitizer finds its interceptors through dlsym before main, so a
+// dlsym of the program's own would stand in its way; there the look-ups go
+// uncounted.
+#ifndef __SANITIZE_ADDRESS__
+#define COUNTS_LOOKUPS
 
 // Counts every look-up of a name, then asks the C library's own dlsym.
 extern "C" void* dlsym(void* handle, const char* name)
@@ -22,9 +33,10 @@ extern "C" void* dlsym(void* handle, const char* name)
         void* found = ::dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.34");
         return reinterpret_cast<Dlsym>(found ? found : ::dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.2.5"));
     }();
-    ++lookups[name];
+    ++Lookups()[name];
     return real(handle, name);
 }
+#endif
 
 namespace {
 
@@ -73,7 +85,7 @@ TEST(Binding, LoadsAtTheFirstCallAndLooksEachRoutineUpOnce)
     Module1::READBYTE(1);
     ASSERT_TRUE(FakeRs232::IsLoaded());
     FakeRs232::Forget();
-    lookups.clear();
+    Lookups().clear();
 
     for (int round = 0; round < 3; ++round) {
         FakeRs232::QueueBytes("A");
@@ -81,10 +93,12 @@ TEST(Binding, LoadsAtTheFirstCallAndLooksEachRoutineUpOnce)
         EXPECT_EQ(FakeRs232::Calls(), kSeventeenCalls) << "round " << round;
         FakeRs232::Forget();
     }
+#ifdef COUNTS_LOOKUPS
     for (const char* name : {"OPENCOM", "CLOSECOM", "SENDBYTE", "DTR", "RTS", "TXD", "CTS", "DSR", "RI", "DCD",
                              "INPUTS", "TIMEINIT", "TIMEREAD", "DELAY", "REALTIME", "NORMALTIME"})
-        EXPECT_EQ(lookups[name], 1) << name;
-    EXPECT_EQ(lookups["READBYTE"], 0) << "READBYTE was looked up again after its first call";
+        EXPECT_EQ(Lookups()[name], 1) << name;
+    EXPECT_EQ(Lookups()["READBYTE"], 0) << "READBYTE was looked up again after its first call";
+#endif
 }
 
 } // namespace
