@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "box_text.h"
+#include "program_end.h"
 #include "start_up.h"
 
 #include <QApplication>
@@ -37,18 +38,12 @@ private:
 
     static QString received(Form1& form) { return BoxText(control<QPlainTextEdit>(form, "Text4")); }
 
-    static void endByCommand3(Form1& form)
+    // Shows the window and opens COM1 with the lists as they start, as a
+    // user's first click does.
+    static void showAndOpen(Form1& form)
     {
-        QTimer::singleShot(0, &form, [&form] { QTest::mouseClick(control<QPushButton>(form, "Command3"), Qt::LeftButton); });
-        QTimer watchdog;
-        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-    }
-
-    // Opens COM1 with the lists as they start, as a user's first click does.
-    static void open(Form1& form)
-    {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("COM open"));
         QCOMPARE(form.portNumber(), 1);
@@ -80,9 +75,7 @@ private slots:
     void anExchangeWithTheBoard()
     {
         Form1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        open(form);
+        showAndOpen(form);
 
         typeLine(form, QStringLiteral("44"));
         QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("44 = 00101100\r\n"), 5000);
@@ -107,16 +100,15 @@ private slots:
         QTest::mouseClick(control<QPushButton>(form, "Command5"), Qt::LeftButton);
         QCOMPARE(received(form), QStringLiteral(" "));
         QCOMPARE(BoxText(control<QPlainTextEdit>(form, "Text1")), QStringLiteral(" "));
-        endByCommand3(form);
+        const auto command3 = control<QPushButton>(form, "Command3");
+        QCOMPARE(RunUntilTheProgramEnds(&form, [command3] { QTest::mouseClick(command3, Qt::LeftButton); }), 0);
     }
 
     // The terminal ended and started again: the board is still there.
     void theBoardOutlivesTheTerminalClosingThePort()
     {
         Form1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        open(form);
+        showAndOpen(form);
         typeLine(form, QStringLiteral("255"));
         QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("255 = 11111111\r\n"), 5000);
         QVERIFY(form.close());

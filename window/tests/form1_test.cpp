@@ -3,6 +3,7 @@
 #include "box_text.h"
 #include "convert.h"
 #include "fake_rs232_control.h"
+#include "program_end.h"
 #include "start_up.h"
 
 #include <QApplication>
@@ -105,6 +106,14 @@ private:
         typeInto(list(1), port);
         click("Command1");
         FakeRs232::SetOpenResult(1);
+    }
+
+    // Opens each port in turn; "fail" stands for an open that fails.
+    void openPorts(const QStringList& ports)
+    {
+        for (const QString& port : ports)
+            port == QLatin1String("fail") ? openPort("5", 0) : openPort(port);
+        FakeRs232::Forget();
     }
 
     // One tick of Timer1, delivered now rather than waited for.
@@ -614,17 +623,8 @@ private slots:
     {
         QFETCH(QStringList, opens);
         QFETCH(int, closed);
-        for (const QString& port : opens)
-            port == QLatin1String("fail") ? openPort("5", 0) : openPort(port);
-        FakeRs232::Forget();
-
-        QTimer::singleShot(0, this, [this] { click("Command3"); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        watchdog.stop();
+        openPorts(opens);
+        QCOMPARE(RunUntilTheProgramEnds(this, [this] { click("Command3"); }), 0);
 
         QCOMPARE(Calls(), QStringLiteral("CLOSECOM %1\n").arg(closed));
         QTest::qWait(250);
@@ -637,9 +637,7 @@ private slots:
     {
         QFETCH(QStringList, opens);
         QFETCH(int, closed);
-        for (const QString& port : opens)
-            port == QLatin1String("fail") ? openPort("5", 0) : openPort(port);
-        FakeRs232::Forget();
+        openPorts(opens);
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
         QCOMPARE(Calls(), QStringLiteral("CLOSECOM %1\n").arg(closed));
