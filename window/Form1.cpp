@@ -138,7 +138,7 @@ Form1::Form1()
     setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
     createControls();
     placeControls();
-    setTabOrder();
+    chainTabOrder();
     connectEvents();
     Text1->setFocus();
     Timer1->start();
@@ -172,7 +172,7 @@ void Form1::createControls()
 
     Timer1 = Named(new QTimer, "Timer1", this);
     Timer1->setInterval(100);
-    received_ = ReceiveBox(Text4);
+    received_.emplace(Text4);
 }
 
 void Form1::placeControls()
@@ -183,12 +183,12 @@ void Form1::placeControls()
     }
 }
 
-void Form1::setTabOrder()
+void Form1::chainTabOrder()
 {
-    const QWidget* const order[] = {Text1,    Text4,    Command2, Command1, Combo[5], Combo[4], Combo[3],
-                                    Combo[2], Combo[1], Combo[0], Command3, Command4, Command5};
+    QWidget* const order[] = {Text1,    Text4,    Command2, Command1, Combo[5], Combo[4], Combo[3],
+                              Combo[2], Combo[1], Combo[0], Command3, Command4, Command5};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void Form1::connectEvents()
@@ -229,8 +229,8 @@ void Form1::Timer1_Timer()
     if (PortNumber <= 0)
         return;
     for (std::int16_t value = Module1::READBYTE(PortNumber); value != -1; value = Module1::READBYTE(PortNumber))
-        received_.add(value);
-    received_.flush();
+        received_->add(value);
+    received_->flush();
 }
 
 // A line ended in the send box goes out as one byte.

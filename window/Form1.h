@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -34,7 +35,7 @@ protected:
 private:
     void createControls();
     void placeControls();
-    void setTabOrder();
+    void chainTabOrder();
     void connectEvents();
 
     void Command1_Click();
@@ -64,5 +65,5 @@ private:
     // Qt reports some edits that leave the text as it was (Enter on an empty
     // last line); only a real change of the text may send.
     QString text1AtLastChange_;
-    ReceiveBox received_{nullptr};
+    std::optional<ReceiveBox> received_;
 };
