@@ -8,6 +8,8 @@
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
+// Guards nest (a close inside an open); only the outermost installs and restores.
+int depth = 0;
 
 void DropNotifierWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -31,12 +33,13 @@ QuietNotifierWarnings::QuietNotifierWarnings()
 {
     if (QAbstractEventDispatcher::instance() != nullptr)
         return;
-    previousHandler = qInstallMessageHandler(DropNotifierWarnings);
     installed_ = true;
+    if (depth++ == 0)
+        previousHandler = qInstallMessageHandler(DropNotifierWarnings);
 }
 
 QuietNotifierWarnings::~QuietNotifierWarnings()
 {
-    if (installed_)
+    if (installed_ && --depth == 0)
         qInstallMessageHandler(previousHandler);
 }

@@ -88,3 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
         Ordering{{}, {}}));
 
 } // namespace
+
+namespace {
+
+// Closing inside an open (a port opened again on another device) nests the
+// guard against Qt's notifier warnings; afterwards Qt's messages must still
+// reach standard error, once.
+TEST(SerialLine, QtMessagesStillReachStandardErrorAfterAReopen)
+{
+    QString reason;
+    const auto settings = LineSettingsFromCodes(9600, 0, 8, 0, &reason);
+    PseudoTerminal first;
+    PseudoTerminal second;
+    {
+        SerialLine line(1);
+        ASSERT_TRUE(line.open(QString::fromStdString(first.device()), *settings, 100));
+        ASSERT_TRUE(line.open(QString::fromStdString(second.device()), *settings, 100));
+    }
+    testing::internal::CaptureStderr();
+    qWarning("a message of the program's own");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a message of the program's own\n");
+}
+
+} // namespace
