@@ -130,7 +130,9 @@ void SerialLine::refill()
     // arrived already; otherwise one poll and one read fetch all that waits.
     if (serial_.bytesAvailable() == 0)
         serial_.waitForReadyRead(0);
-    received_ = serial_.readAll();
+    // readAll() of nothing still sets aside a chunk to read into.
+    if (serial_.bytesAvailable() > 0)
+        received_ = serial_.readAll();
     retireVanished();
 }
 
