@@ -243,7 +243,9 @@ private slots:
         QCOMPARE(widget->font().pointSizeF(), points);
         QCOMPARE(widget->font().weight(), QFont::Normal);
         QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
-        QCOMPARE(QFontInfo(widget->font()).pointSizeF() > 0, true);
+        // Arial itself, or a face made to Arial's metrics, so captions take the room they were given.
+        const QString shown = QFontInfo(widget->font()).family();
+        QVERIFY2(QStringList({"Arial", "Liberation Sans", "Arimo"}).contains(shown), qPrintable(shown));
     }
 
     void listsHoldTheirItemsAndInitialTexts()
