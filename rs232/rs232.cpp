@@ -115,14 +115,8 @@ void CLOSECOM(int16_t port)
 
 void SENDBYTE(int16_t port, int16_t value)
 {
-    SerialLine* line = OpenLine(port);
-    if (!line)
-        return;
-    if (value < 0 || value > 255) {
-        Report(port, line->port().portName(), QStringLiteral("%1 is not a byte; nothing was sent").arg(value));
-        return;
-    }
-    line->send(static_cast<char>(value));
+    if (SerialLine* line = OpenLine(port))
+        line->send(value);
 }
 
 int16_t READBYTE(int16_t port)

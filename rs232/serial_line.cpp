@@ -100,11 +100,16 @@ void SerialLine::close()
 
 bool SerialLine::isOpen() const { return serial_.isOpen(); }
 
-void SerialLine::send(char byte)
+void SerialLine::send(int value)
 {
     if (!serial_.isOpen())
         return;
+    if (value < 0 || value > 255) {
+        Report(number_, device_, QStringLiteral("%1 is not a byte; nothing was sent").arg(value));
+        return;
+    }
     QuietNotifierWarnings quiet;
+    const char byte = static_cast<char>(value);
     serial_.write(&byte, 1);
     serial_.waitForBytesWritten(sendTimeoutMs_);
     retireVanished();

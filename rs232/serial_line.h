@@ -22,8 +22,9 @@ public:
     void close();
     bool isOpen() const;
 
-    // Sends one byte, waiting at most the send timeout for the system to take it.
-    void send(char byte);
+    // Sends one byte, waiting at most the send timeout for the system to take
+    // it; a value outside 0-255 is reported and nothing is sent.
+    void send(int value);
 
     // The next received byte 0-255, or -1 when none is waiting.
     int read();

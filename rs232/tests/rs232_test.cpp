@@ -101,6 +101,15 @@ TEST_F(Rs232Test, NonStandardBaudRateOpens)
     EXPECT_EQ(OPENCOM(1, 31250, 0, 8, 0, 100, 1), 1);
 }
 
+TEST_F(Rs232Test, AValueThatIsNoByteIsReportedAndNotSent)
+{
+    SENDBYTE(1, 256);
+    SENDBYTE(1, -1);
+    EXPECT_TRUE(cable.read(1, std::chrono::milliseconds(100)).empty());
+    expectedReports = "RS232: COM1 (" + cable.device() + "): 256 is not a byte; nothing was sent\n"
+                      "RS232: COM1 (" + cable.device() + "): -1 is not a byte; nothing was sent\n";
+}
+
 TEST_F(Rs232Test, PortZeroAndPortsNotOpenAreNoOps)
 {
     CLOSECOM(0);
