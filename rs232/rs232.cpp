@@ -35,13 +35,27 @@ std::array<std::unique_ptr<SerialLine>, kPorts + 1>& Lines()
 
 bool IsPort(int port) { return port >= 1 && port <= kPorts; }
 
-// The line of a port 1 to 7 that is open; null for any other number.
+// The line of a port 1 to 7, open or not; null for any other number or a
+// port never opened.
+SerialLine* LineOf(int port)
+{
+    return IsPort(port) ? Lines()[static_cast<std::size_t>(port)].get() : nullptr;
+}
+
+// The line of a port 1 to 7 that is open; null otherwise.
 SerialLine* OpenLine(int port)
 {
-    if (!IsPort(port))
-        return nullptr;
-    SerialLine* line = Lines()[static_cast<std::size_t>(port)].get();
+    SerialLine* line = LineOf(port);
     return line && line->isOpen() ? line : nullptr;
+}
+
+// A failed open: the reason reported, and a line already open left closed.
+int16_t Refuse(int port, const QString& device, const QString& why)
+{
+    Report(port, device, why);
+    if (SerialLine* line = LineOf(port))
+        line->close();
+    return 0;
 }
 
 int16_t InputLine(int16_t port, QSerialPort::PinoutSignal signal)
@@ -80,28 +94,18 @@ int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, i
 {
     // Every byte is kept until read, so any buffer size asked for is met.
     (void)buffer;
-    if (!IsPort(port)) {
-        Report(port, {}, QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts));
-        return 0;
-    }
+    if (!IsPort(port))
+        return Refuse(port, {}, QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts));
     int listed = 0;
     const QString device = DeviceForPort(port, &listed);
-    auto& line = Lines()[static_cast<std::size_t>(port)];
-    if (device.isEmpty()) {
-        Report(port, {}, QStringLiteral("no serial port is there (the system lists %1); "
-                                        "set RS232_COM%2 to a device to choose one").arg(listed).arg(port));
-        if (line)
-            line->close();
-        return 0;
-    }
+    if (device.isEmpty())
+        return Refuse(port, {}, QStringLiteral("no serial port is there (the system lists %1); "
+                                               "set RS232_COM%2 to a device to choose one").arg(listed).arg(port));
     QString reason;
     const auto settings = LineSettingsFromCodes(baud, parity, data_bits, stop_bits, &reason);
-    if (!settings) {
-        Report(port, device, reason);
-        if (line)
-            line->close();
-        return 0;
-    }
+    if (!settings)
+        return Refuse(port, device, reason);
+    auto& line = Lines()[static_cast<std::size_t>(port)];
     if (!line)
         line = std::make_unique<SerialLine>(port);
     return line->open(device, *settings, timeout < 0 ? 0 : timeout) ? 1 : 0;
@@ -109,8 +113,8 @@ int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, i
 
 void CLOSECOM(int16_t port)
 {
-    if (IsPort(port) && Lines()[static_cast<std::size_t>(port)])
-        Lines()[static_cast<std::size_t>(port)]->close();
+    if (SerialLine* line = LineOf(port))
+        line->close();
 }
 
 void SENDBYTE(int16_t port, int16_t value)
@@ -121,9 +125,7 @@ void SENDBYTE(int16_t port, int16_t value)
 
 int16_t READBYTE(int16_t port)
 {
-    if (!IsPort(port))
-        return -1;
-    SerialLine* line = Lines()[static_cast<std::size_t>(port)].get();
+    SerialLine* line = LineOf(port);
     return line ? static_cast<int16_t>(line->read()) : -1;
 }
 

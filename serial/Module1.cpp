@@ -61,9 +61,7 @@ public:
     // load is tried again only when reload is set.
     QFunctionPointer routine(Routine which, bool reload)
     {
-        if (!library_.isLoaded() && (!loadFailed_ || reload) && !load())
-            return nullptr;
-        if (!library_.isLoaded())
+        if (!library_.isLoaded() && ((loadFailed_ && !reload) || !load()))
             return nullptr;
         if (!lookedUp_[which]) {
             lookedUp_[which] = true;
