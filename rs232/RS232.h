@@ -54,9 +54,10 @@ extern "C" {
  *            and a half, two stop bits with 5 data bits give the same timing.
  * timeout:   milliseconds that SENDBYTE may wait for the system to take a
  *            byte; below 0 counts as 0.
- * buffer:    the least number of received bytes that the library keeps until
- *            they are read. It keeps every byte that arrives, so any value
- *            is met.
+ * buffer:    the least number of received bytes that are kept until they
+ *            are read. The system's own receive buffers hold them (see
+ *            READBYTE), and they are larger than any value that fits, so any
+ *            value is met.
  *
  * A port that is already open takes the new settings, and the result is the
  * outcome of applying them.
@@ -81,8 +82,26 @@ RS232_API void SENDBYTE(int16_t port, int16_t value);
 
 /* The next received byte, 0 to 255, in the order of arrival; or -1 at once
  * when none is waiting, the port is not open, or it is outside 1 to 7. Never
- * blocks. Bytes are served from the library's own buffer, which is refilled
- * by one read of everything that is waiting. */
+ * blocks.
+ *
+ * Bytes are served from the library's own buffer. Only when that is empty
+ * does READBYTE read from the system: one non-blocking read of everything
+ * that waits, up to 64 KB. Nothing else reads a port, so between two calls
+ * the program does not wake for what arrives, and a port that nobody reads
+ * costs no memory beyond the system's own buffers; once they are full the
+ * device's further bytes are lost there.
+ *
+ * How often to call it: on Linux the tty layer holds what arrives, in the
+ * line discipline's 4 KB and then in the driver's flip buffers (up to 640 KB
+ * a port); a pseudo-terminal holds about 20 KB, and then its writer waits.
+ * On Windows the driver's receive queue is asked for 64 KB. A program that
+ * reads everything every 100 ms therefore keeps up without loss to at least
+ * 40 KB/s on any of them (409600 baud at 10 bits a byte), more than
+ * 115200 baud (11.5 KB/s) needs several times over.
+ *
+ * A device that has vanished is noticed here (an end of file or an error
+ * from the read): it is reported once and closed, and the bytes that came
+ * before it went are still handed out. */
 RS232_API int16_t READBYTE(int16_t port);
 
 /* Sets (on not 0) or clears (on 0) the DTR line of an open port. */

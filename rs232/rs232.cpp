@@ -1,4 +1,4 @@
-// The exported routines: port numbers checked, then handed to the port's line.
+// The port routines: port numbers checked, then handed to the port's line.
 #include "RS232.h"
 
 #include "line_settings.h"
@@ -6,22 +6,8 @@
 #include "report.h"
 #include "serial_line.h"
 
-#include <QElapsedTimer>
-
 #include <array>
-#include <limits>
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#include <time.h>
-#ifdef Q_OS_LINUX
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-#endif
 
 namespace {
 
@@ -64,27 +50,6 @@ int16_t InputLine(int16_t port, QSerialPort::PinoutSignal signal)
     return line && (line->inputs() & signal) ? 1 : 0;
 }
 
-QElapsedTimer& Clock()
-{
-    static QElapsedTimer clock;
-    return clock;
-}
-
-#ifndef Q_OS_WIN
-int priorityBeforeRealtime = 0;
-bool realtime = false;
-
-id_t CallingThread()
-{
-#ifdef Q_OS_LINUX
-    // On Linux a nice value belongs to a thread, named by its id.
-    return static_cast<id_t>(::syscall(SYS_gettid));
-#else
-    return 0;
-#endif
-}
-#endif
-
 } // namespace
 
 extern "C" {
@@ -92,7 +57,8 @@ extern "C" {
 int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, int16_t stop_bits,
                 int16_t timeout, int16_t buffer)
 {
-    // Every byte is kept until read, so any buffer size asked for is met.
+    // The system's own receive buffers hold what arrives between two reads;
+    // they are larger than any buffer number a caller can give.
     (void)buffer;
     if (!IsPort(port))
         return Refuse(port, {}, QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts));
@@ -158,56 +124,6 @@ int16_t DCD(int16_t port) { return InputLine(port, QSerialPort::DataCarrierDetec
 int16_t INPUTS(int16_t port)
 {
     return static_cast<int16_t>(16 * CTS(port) + 32 * DSR(port) + 64 * RI(port) + 128 * DCD(port));
-}
-
-void TIMEINIT(void) { Clock().start(); }
-
-int32_t TIMEREAD(void)
-{
-    if (!Clock().isValid())
-        return 0;
-    const qint64 elapsed = Clock().elapsed();
-    return elapsed > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                         : static_cast<int32_t>(elapsed);
-}
-
-void DELAY(int16_t milliseconds)
-{
-    if (milliseconds <= 0)
-        return;
-#ifdef Q_OS_WIN
-    ::Sleep(static_cast<DWORD>(milliseconds));
-#else
-    timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&rest, &rest) != 0) {
-    }
-#endif
-}
-
-void REALTIME(void)
-{
-#ifdef Q_OS_WIN
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-#else
-    if (!realtime)
-        priorityBeforeRealtime = ::getpriority(PRIO_PROCESS, CallingThread());
-    for (int nice = -20; nice < priorityBeforeRealtime; ++nice) {
-        if (::setpriority(PRIO_PROCESS, CallingThread(), nice) == 0)
-            break;
-    }
-    realtime = true;
-#endif
-}
-
-void NORMALTIME(void)
-{
-#ifdef Q_OS_WIN
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-#else
-    if (realtime)
-        ::setpriority(PRIO_PROCESS, CallingThread(), priorityBeforeRealtime);
-    realtime = false;
-#endif
 }
 
 } // extern "C"

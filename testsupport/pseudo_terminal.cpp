@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -47,6 +48,21 @@ void PseudoTerminal::write(const std::string& text) const
     write(std::vector<unsigned char>(text.begin(), text.end()));
 }
 
+void PseudoTerminal::setNonBlocking() const { ::fcntl(far_, F_SETFL, ::fcntl(far_, F_GETFL) | O_NONBLOCK); }
+
+std::size_t PseudoTerminal::offer(const std::vector<unsigned char>& bytes) const
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(far_, bytes.data() + done, bytes.size() - done);
+        if (written <= 0 && errno != EINTR)
+            break;
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+    }
+    return done;
+}
+
 std::vector<unsigned char> PseudoTerminal::read(std::size_t count, std::chrono::milliseconds patience) const
 {
     std::vector<unsigned char> got;
@@ -74,9 +90,4 @@ void PseudoTerminal::hangUp()
     far_ = -1;
 }
 
-int PseudoTerminal::deviceSpeed() const
-{
-    termios settings{};
-    tcgetattr(near_, &settings);
-    return static_cast<int>(cfgetospeed(&settings));
-}
+DeviceSettings PseudoTerminal::deviceSettings() const { return ReadDeviceSettings(near_); }

@@ -2,6 +2,8 @@
 // device end, the test plays the far end.
 #pragma once
 
+#include "device_settings.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@ public:
     void write(const std::vector<unsigned char>& bytes) const;
     void write(const std::string& text) const;
 
+    // From now on the far end's writes never wait: offer() takes what the
+    // system has room for.
+    void setNonBlocking() const;
+    // Writes what there is room for at once; the number of bytes taken.
+    std::size_t offer(const std::vector<unsigned char>& bytes) const;
+
     // Reads at the far end until count bytes came or the time is up.
     std::vector<unsigned char> read(std::size_t count, std::chrono::milliseconds patience) const;
 
@@ -30,7 +38,7 @@ public:
     void hangUp();
 
     // The settings the device end holds now.
-    int deviceSpeed() const;
+    DeviceSettings deviceSettings() const;
 
 private:
     int far_ = -1;

@@ -50,11 +50,12 @@ TEST(SerialLine, OpensTheDeviceRawWithTheSettingsAsked)
     PseudoTerminal cable;
     SerialLine line(1);
     ASSERT_TRUE(line.open(QString::fromStdString(cable.device()), *settings, 100));
-    EXPECT_EQ(line.port().baudRate(), 31250);
-    EXPECT_EQ(line.port().parity(), QSerialPort::NoParity);
-    EXPECT_EQ(line.port().dataBits(), QSerialPort::Data8);
-    EXPECT_EQ(line.port().stopBits(), QSerialPort::TwoStop);
-    EXPECT_EQ(line.port().flowControl(), QSerialPort::NoFlowControl);
+    const DeviceSettings held = cable.deviceSettings();
+    EXPECT_EQ(held.baudRate, 31250);
+    EXPECT_FALSE(held.parity);
+    EXPECT_EQ(held.dataBits, 8);
+    EXPECT_TRUE(held.twoStopBits);
+    EXPECT_TRUE(held.raw);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,28 +87,5 @@ INSTANTIATE_TEST_SUITE_P(
         Ordering{{"tty.usbserial-10", "cu.usbserial-10", "cu.Bluetooth-Incoming-Port", "tty.Bluetooth-Incoming-Port"},
                  {"cu.usbserial-10", "cu.Bluetooth-Incoming-Port"}},
         Ordering{{}, {}}));
-
-} // namespace
-
-namespace {
-
-// Closing inside an open (a port opened again on another device) nests the
-// guard against Qt's notifier warnings; afterwards Qt's messages must still
-// reach standard error, once.
-TEST(SerialLine, QtMessagesStillReachStandardErrorAfterAReopen)
-{
-    QString reason;
-    const auto settings = LineSettingsFromCodes(9600, 0, 8, 0, &reason);
-    PseudoTerminal first;
-    PseudoTerminal second;
-    {
-        SerialLine line(1);
-        ASSERT_TRUE(line.open(QString::fromStdString(first.device()), *settings, 100));
-        ASSERT_TRUE(line.open(QString::fromStdString(second.device()), *settings, 100));
-    }
-    testing::internal::CaptureStderr();
-    qWarning("a message of the program's own");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a message of the program's own\n");
-}
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "RS232.h"
 #include "pseudo_terminal.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,9 +92,9 @@ TEST_F(Rs232Test, ABurstOfAHundredThousandBytesArrivesWholeAndInOrder)
 
 TEST_F(Rs232Test, OpeningAnOpenPortAppliesTheNewBaudRate)
 {
-    EXPECT_EQ(cable.deviceSpeed(), B9600);
+    EXPECT_EQ(cable.deviceSettings().baudRate, 9600);
     EXPECT_EQ(OPENCOM(1, 19200, 0, 8, 0, 100, 1), 1);
-    EXPECT_EQ(cable.deviceSpeed(), B19200);
+    EXPECT_EQ(cable.deviceSettings().baudRate, 19200);
     SENDBYTE(1, 42);
     EXPECT_EQ(cable.read(1, 5s), std::vector<unsigned char>{42});
 }
@@ -123,12 +126,18 @@ TEST_F(Rs232Test, PortZeroAndPortsNotOpenAreNoOps)
     EXPECT_TRUE(cable.read(1, 100ms).empty()) << "a byte went out on the open port";
 }
 
-TEST_F(Rs232Test, FarEndClosingStopsReceivingQuietlyAfterWhatCameBefore)
+// The far end hangs up, as a pulled cable does; the library notices at the
+// next send or at the next READBYTE that finds its buffer empty.
+class FarEndClosingTest : public Rs232Test, public testing::WithParamInterface<bool> {};
+
+TEST_P(FarEndClosingTest, StopsReceivingAfterWhatCameBeforeWithOneReport)
 {
+    const bool sendAfterHangUp = GetParam();
     cable.write("abc");
     ASSERT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'a'});
     cable.hangUp();
-    SENDBYTE(1, 1);
+    if (sendAfterHangUp)
+        SENDBYTE(1, 1);
     EXPECT_EQ(ReadBytes(1, 2), (std::vector<unsigned char>{'b', 'c'}));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i)
@@ -143,6 +152,70 @@ TEST_F(Rs232Test, FarEndClosingStopsReceivingQuietlyAfterWhatCameBefore)
     EXPECT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'d'});
     expectedReports = "RS232: COM1 (" + cable.device()
         + "): the device went away (cable pulled?); receiving stopped, open the port again when it is back\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoticedAt, FarEndClosingTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return row.param ? "TheNextSend" : "TheNextRead";
+                         });
+
+// A port left open and never read: with an event loop running, nothing may
+// take what arrives into the program. The far end then finds the system's
+// buffers full, and every byte it got in is still there, in order.
+TEST_F(Rs232Test, APortNobodyReadsIsNotReadIntoMemory)
+{
+    int argc = 0;
+    QCoreApplication application(argc, nullptr);
+    cable.setNonBlocking();
+    std::vector<unsigned char> offered;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500 && offered.size() < 10'000'000) {
+        std::vector<unsigned char> piece(1024);
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece[i] = static_cast<unsigned char>((offered.size() + i) * 13 / 7);
+        const std::size_t taken = cable.offer(piece);
+        offered.insert(offered.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_LT(offered.size(), 1u << 20) << "the program took in what nobody read";
+    EXPECT_EQ(ReadBytes(1, offered.size() + 1, 500ms), offered);
+}
+
+// The rate that READBYTE's documentation promises for a 100 ms poll: 40 KB/s,
+// arriving in pieces every millisecond as from a USB adapter. On a
+// pseudo-terminal the far end's writes would be refused (EAGAIN) if the
+// system's buffers ran full, where a real UART would lose the bytes.
+TEST_F(Rs232Test, AHundredMillisecondPollLosesNothingAtFortyKilobytesASecond)
+{
+    cable.setNonBlocking();
+    constexpr std::size_t kPiece = 40;
+    constexpr int kPieces = 1500;
+    std::vector<unsigned char> sent;
+    std::size_t refused = 0;
+    std::thread far([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPieces; ++i) {
+            std::vector<unsigned char> piece(kPiece);
+            for (std::size_t j = 0; j < kPiece; ++j)
+                piece[j] = static_cast<unsigned char>(sent.size() + j);
+            const std::size_t taken = cable.offer(piece);
+            refused += kPiece - taken;
+            sent.insert(sent.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+            std::this_thread::sleep_until(start + (i + 1) * 1ms);
+        }
+    });
+    std::vector<unsigned char> got;
+    for (int tick = 0; tick < 25; ++tick) {
+        std::this_thread::sleep_for(100ms);
+        for (int16_t value = READBYTE(1); value >= 0; value = READBYTE(1))
+            got.push_back(static_cast<unsigned char>(value));
+    }
+    far.join();
+    for (int16_t value = READBYTE(1); value >= 0; value = READBYTE(1))
+        got.push_back(static_cast<unsigned char>(value));
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(got, sent);
 }
 
 struct BadOpen {
