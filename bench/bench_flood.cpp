@@ -10,17 +10,16 @@
 // receive box holds exactly the expected text, and how long a click on a
 // clear button waited while bytes poured in.
 #include "Form1.h"
-#include "box_text.h"
-#include "convert.h"
 #include "pseudo_terminal.h"
 #include "start_up.h"
+#include "terminal_rules.h"
+#include "text_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -114,23 +113,24 @@ QString Expected(const std::vector<unsigned char>& bytes)
 {
     QString text;
     for (const unsigned char byte : bytes) {
-        if (byte == 13)
+        const auto character = ReceivedCharacter(byte);
+        if (character == u'\n')
             text += QLatin1String("\r\n");
-        else if (byte != 10)
-            text += QChar(*CharFromByte(byte));
+        else if (character)
+            text += QChar(*character);
     }
     return text;
 }
 
 struct Window {
     Form1 form;
-    QPlainTextEdit* text4 = nullptr;
+    TextView* text4 = nullptr;
     QPushButton* command2 = nullptr;
 
     Window()
     {
         form.show();
-        text4 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text4"));
+        text4 = form.findChild<TextView*>(QStringLiteral("Text4"));
         command2 = form.findChild<QPushButton*>(QStringLiteral("Command2"));
         form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     }
@@ -172,7 +172,7 @@ int Feed(const char* name, const std::vector<unsigned char>& stream, double byte
     });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (std::size_t(window.text4->document()->characterCount()) >= shownCharacters + 1 || clock.elapsed() > 600000)
+        if (std::size_t(window.text4->length()) >= shownCharacters || clock.elapsed() > 600000)
             QCoreApplication::exit(0);
     });
     watch.start(5);
@@ -182,7 +182,7 @@ int Feed(const char* name, const std::vector<unsigned char>& stream, double byte
     far.join();
     clicker.stop();
 
-    const bool exact = BoxText(window.text4) == expected;
+    const bool exact = window.text4->text() == expected;
 
     // How the box answers once it holds it all: a repaint, and Ctrl+End,
     // which moves the caret to the end and scrolls there.

@@ -1,14 +1,14 @@
 // What the receive tick costs per byte, with the receive box already holding
-// nothing, 1 MB or 10 MB of 80-character lines, or one 100 KB line with no
-// break; paced as a 115200 baud line delivers (1152 bytes a tick, 100 ms
+// nothing, 1 MB or 10 MB of 80-character lines, or one line of 100 KB or
+// 10 MB with no break; paced as a 115200 baud line delivers (1152 bytes a tick, 100 ms
 // apart) and unpaced (256 KB a tick). Next to it, for scale, the same bytes
 // added by setting the box's whole text again per character, at small sizes.
 #include "Form1.h"
 #include "fake_rs232_control.h"
 #include "start_up.h"
+#include "text_view.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,20 +20,22 @@
 
 namespace {
 
-enum Fill { kEmpty, kOneMegabyte, kTenMegabytes, kOneLongLine };
+enum Fill { kEmpty, kOneMegabyte, kTenMegabytes, kOneLongLine, kOneHugeLine };
 
-const char* const kFillNames[] = {"empty", "1MB_of_lines", "10MB_of_lines", "100KB_one_line"};
+const char* const kFillNames[] = {"empty", "1MB_of_lines", "10MB_of_lines", "100KB_one_line", "10MB_one_line"};
 
 QString Filling(int fill)
 {
     const QString line = QString(78, QLatin1Char('x')) + QLatin1Char('\n');
     switch (fill) {
     case kOneMegabyte:
-        return line.repeated(1 << 20 / 80);
+        return line.repeated((1 << 20) / 80);
     case kTenMegabytes:
         return line.repeated(10 * (1 << 20) / 80);
     case kOneLongLine:
         return QString(100 * 1024, QLatin1Char('y'));
+    case kOneHugeLine:
+        return QString(10 * (1 << 20), QLatin1Char('y'));
     default:
         return {};
     }
@@ -51,18 +53,18 @@ std::string Stream(std::size_t bytes)
 
 struct Window {
     Form1 form;
-    QPlainTextEdit* text4;
+    TextView* text4;
     QTimer* timer;
 
     explicit Window(int fill)
     {
         form.show();
         QApplication::processEvents();
-        text4 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text4"));
+        text4 = form.findChild<TextView*>(QStringLiteral("Text4"));
         timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
         form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         FakeRs232::Record(false);
-        text4->setPlainText(Filling(fill));
+        text4->setText(Filling(fill));
         QApplication::processEvents();
     }
 
@@ -120,20 +122,20 @@ void ResetWholeTextPerCharacter(benchmark::State& state)
     const std::string stream = Stream(200);
     for (auto _ : state) {
         state.PauseTiming();
-        window.text4->setPlainText(QString(size, QLatin1Char('z')));
+        window.text4->setText(QString(size, QLatin1Char('z')));
         state.ResumeTiming();
         for (const char byte : stream) {
             if (byte == '\n')
                 continue;
-            const QString added = byte == '\r' ? QStringLiteral("\n") : QString(QLatin1Char(byte));
-            window.text4->setPlainText(window.text4->toPlainText() + added);
+            const QString added = byte == '\r' ? QStringLiteral("\r\n") : QString(QLatin1Char(byte));
+            window.text4->setText(window.text4->text() + added);
         }
     }
     SetCounters(state, stream.size());
 }
 
-BENCHMARK(TickPaced)->DenseRange(kEmpty, kOneLongLine)->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TickUnpaced)->DenseRange(kEmpty, kOneLongLine)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickPaced)->DenseRange(kEmpty, kOneHugeLine)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickUnpaced)->DenseRange(kEmpty, kOneHugeLine)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResetWholeTextPerCharacter)->Arg(0)->Arg(10 * 1024)->Arg(100 * 1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -52,3 +52,12 @@ std::optional<std::uint8_t> ByteToSend(std::u16string_view text)
         return std::nullopt;
     return static_cast<std::uint8_t>(*low);
 }
+
+std::optional<char16_t> ReceivedCharacter(std::int16_t value)
+{
+    if (value == 13)
+        return u'\n';
+    if (value == 10)
+        return std::nullopt;
+    return CharFromByte(value);
+}

@@ -1,6 +1,7 @@
 // The terminal's rules for turning what the user typed into calls on the
-// serial line: the six lists into the arguments of an open, the send box
-// into one byte.
+// serial line, and what the line brings into text: the six lists into the
+// arguments of an open, the send box into one byte, a received value into a
+// character of the receive box.
 #pragma once
 
 #include <array>
@@ -30,3 +31,9 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
 // from its last five characters, And 255. Empty when nothing is to be sent:
 // the text does not end with a line feed, or the number lies beyond 32 bits.
 std::optional<std::uint8_t> ByteToSend(std::u16string_view text);
+
+// What one value from READBYTE adds to the receive box: a byte 0-255 its
+// Windows-1250 character, a carriage return (13) a line break, given as
+// u'\n'. Empty for what adds nothing: a line feed (10), and -1 or any value
+// that is no byte.
+std::optional<char16_t> ReceivedCharacter(std::int16_t value);

@@ -1,13 +1,11 @@
 #include "Form1.h"
-#include "box_text.h"
 #include "pseudo_terminal.h"
 #include "start_up.h"
+#include "window_driver.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstdio>
@@ -25,51 +23,19 @@ double ProcessorSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Standard error goes to a file while it lives.
-class CapturedStandardError {
-public:
-    CapturedStandardError()
-    {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file_.handle(), 2);
-    }
-    ~CapturedStandardError()
-    {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-    }
-    QString said()
-    {
-        std::fflush(stderr);
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
-
 } // namespace
 
-class CablePulledTest : public QObject {
+class CablePulledTest : public QObject, private WindowDriver {
     Q_OBJECT
 
 private:
     Form1 form;
 
-    template <typename Control>
-    Control* control(const char* name) { return form.findChild<Control*>(QLatin1String(name)); }
-
-    QString received() { return BoxText(control<QPlainTextEdit>("Text4")); }
-
 private slots:
     void initTestCase()
     {
         PrepareApplication(*qApp);
+        window = &form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
@@ -78,7 +44,7 @@ private slots:
     {
         auto cable = std::make_unique<PseudoTerminal>();
         cable->becomePort(1);
-        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        click("Command1");
         QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("COM open"));
         cable->write("abc\r");
         QTRY_COMPARE(received(), QStringLiteral("abc\r\n"));
@@ -95,8 +61,7 @@ private slots:
         const double spent = ProcessorSeconds() - before;
         QVERIFY2(spent < 0.5, qPrintable(QStringLiteral("%1 s of processor in a second after the device went").arg(spent)));
 
-        QTest::keyClicks(control<QPlainTextEdit>("Text1"), QStringLiteral("44"));
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Return);
+        typeLine(QStringLiteral("44"));
         QTest::qWait(250);
         QCOMPARE(received(), QStringLiteral("abc\r\ndef"));
         QCOMPARE(standardError.said().count(QLatin1Char('\n')), 1);
@@ -105,12 +70,11 @@ private slots:
         cable.reset();
         PseudoTerminal back;
         back.becomePort(1);
-        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        click("Command1");
         QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("COM open"));
         back.write("x\r");
         QTRY_COMPARE(received(), QStringLiteral("abc\r\ndefx\r\n"));
-        QTest::keyClicks(control<QPlainTextEdit>("Text1"), QStringLiteral("55"));
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Return);
+        typeLine(QStringLiteral("55"));
         QCOMPARE(back.read(1, std::chrono::milliseconds(2000)), std::vector<unsigned char>{55});
     }
 };

@@ -1,13 +1,13 @@
 #include "Form1.h"
-#include "box_text.h"
 #include "program_end.h"
 #include "start_up.h"
+#include "text_view.h"
+#include "window_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class EndToEndTest : public QObject {
+class EndToEndTest : public QObject, private WindowDriver {
     Q_OBJECT
 
 private:
@@ -24,28 +24,15 @@ private:
     QProcess board;
     QString boardSaid;
 
-    template <typename Control>
-    static Control* control(Form1& form, const char* name)
-    {
-        return form.findChild<Control*>(QLatin1String(name));
-    }
-
-    static void typeLine(Form1& form, const QString& line)
-    {
-        QTest::keyClicks(control<QPlainTextEdit>(form, "Text1"), line);
-        QTest::keyClick(control<QPlainTextEdit>(form, "Text1"), Qt::Key_Return);
-    }
-
-    static QString received(Form1& form) { return BoxText(control<QPlainTextEdit>(form, "Text4")); }
-
     // Shows the window and opens COM1 with the lists as they start, as a
     // user's first click does.
-    static void showAndOpen(Form1& form)
+    void showAndOpen(Form1& form)
     {
+        window = &form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("COM open"));
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("COM open"));
         QCOMPARE(form.portNumber(), 1);
     }
 
@@ -77,30 +64,30 @@ private slots:
         Form1 form;
         showAndOpen(form);
 
-        typeLine(form, QStringLiteral("44"));
-        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("44 = 00101100\r\n"), 5000);
+        typeLine(QStringLiteral("44"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n"), 5000);
         QTRY_VERIFY(boardSaid.contains(QStringLiteral(" 44  Q1 ○  Q2 ○  Q3 ●  Q4 ●  Q5 ○  Q6 ●  Q7 ○  Q8 ○")));
 
-        typeLine(form, QStringLiteral("100"));
-        typeLine(form, QStringLiteral("255"));
-        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("44 = 00101100\r\n100 = 01100100\r\n255 = 11111111\r\n"), 5000);
+        typeLine(QStringLiteral("100"));
+        typeLine(QStringLiteral("255"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n100 = 01100100\r\n255 = 11111111\r\n"), 5000);
         const QByteArray screenshot = qgetenv("PICAXE_SCREENSHOT");
         if (!screenshot.isEmpty())
             QVERIFY(form.grab().save(QString::fromLocal8Bit(screenshot)));
 
-        QString expected = received(form);
+        QString expected = received();
         for (int value = 101; value < 141; ++value) {
-            typeLine(form, QString::number(value));
+            typeLine(QString::number(value));
             expected += QStringLiteral("%1 = %2\r\n").arg(value).arg(value, 8, 2, QLatin1Char('0'));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(received(form), expected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received(), expected, 5000);
         QTest::qWait(300);
-        QCOMPARE(received(form), expected);
+        QCOMPARE(received(), expected);
 
-        QTest::mouseClick(control<QPushButton>(form, "Command5"), Qt::LeftButton);
-        QCOMPARE(received(form), QStringLiteral(" "));
-        QCOMPARE(BoxText(control<QPlainTextEdit>(form, "Text1")), QStringLiteral(" "));
-        const auto command3 = control<QPushButton>(form, "Command3");
+        QTest::mouseClick(control<QPushButton>("Command5"), Qt::LeftButton);
+        QCOMPARE(received(), QStringLiteral(" "));
+        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral(" "));
+        const auto command3 = control<QPushButton>("Command3");
         QCOMPARE(RunUntilTheProgramEnds(&form, [command3] { QTest::mouseClick(command3, Qt::LeftButton); }), 0);
     }
 
@@ -109,8 +96,8 @@ private slots:
     {
         Form1 form;
         showAndOpen(form);
-        typeLine(form, QStringLiteral("255"));
-        QTRY_COMPARE_WITH_TIMEOUT(received(form), QStringLiteral("255 = 11111111\r\n"), 5000);
+        typeLine(QStringLiteral("255"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("255 = 11111111\r\n"), 5000);
         QVERIFY(form.close());
     }
 };

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -99,14 +98,9 @@ QLabel* Label(const char* name, const QString& caption, QWidget* parent)
     return label;
 }
 
-QPlainTextEdit* TextBox(const char* name, bool wraps, QWidget* parent)
+TextView* TextBox(const char* name, TextView::Lines lines, QWidget* parent)
 {
-    auto* box = Named(new QPlainTextEdit, name, parent);
-    box->setTabChangesFocus(true);
-    box->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setHorizontalScrollBarPolicy(wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    return box;
+    return Named(new TextView(lines), name, parent);
 }
 
 // An editable list whose field keeps exactly what is typed: no completion,
@@ -158,15 +152,15 @@ void Form1::createControls()
     Command3->setFont(Arial(9.75));
 
     Label2 = Label("Label2", QStringLiteral("Zápis do PICAXE"), Frame1);
-    Text1 = TextBox("Text1", true, Frame1);
+    Text1 = TextBox("Text1", TextView::Lines::Wrap, Frame1);
+    Text1->setUndoEnabled(true);
     Command2 = Button("Command2", QStringLiteral("Smazat zápis"), Frame1);
     Command2->setFont(Arial(9));
 
     Label5 = Label("Label5", QStringLiteral("Čtení z PICAXE"), Frame1);
-    Text4 = TextBox("Text4", false, Frame1);
     // The receive box only grows by what arrives; an undo history of every
     // received character would grow without end.
-    Text4->setUndoRedoEnabled(false);
+    Text4 = TextBox("Text4", TextView::Lines::RunOn, Frame1);
     Command4 = Button("Command4", QStringLiteral("Smazat čtení"), Frame1);
     Command4->setFont(Arial(9));
 
@@ -195,7 +189,7 @@ void Form1::connectEvents()
 {
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
-    connect(Text1, &QPlainTextEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Text1, &TextView::textChanged, this, &Form1::Text1_Change);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
@@ -244,14 +238,14 @@ void Form1::Text1_Change()
         Module1::SENDBYTE(PortNumber, *byte);
 }
 
-void Form1::Command2_Click() { Text1->setPlainText(QString()); }
+void Form1::Command2_Click() { Text1->setText(QString()); }
 
-void Form1::Command4_Click() { Text4->setPlainText(QStringLiteral(" ")); }
+void Form1::Command4_Click() { Text4->setText(QStringLiteral(" ")); }
 
 void Form1::Command5_Click()
 {
-    Text1->setPlainText(QStringLiteral(" "));
-    Text4->setPlainText(QStringLiteral(" "));
+    Text1->setText(QStringLiteral(" "));
+    Text4->setText(QStringLiteral(" "));
 }
 
 // Ends the program at once: the event loop is left without closing the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "receive_box.h"
+#include "text_view.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,6 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -58,12 +58,12 @@ private:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label5 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
-    QPlainTextEdit* Text4 = nullptr;
+    TextView* Text1 = nullptr;
+    TextView* Text4 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    // Qt reports some edits that leave the text as it was (Enter on an empty
-    // last line); only a real change of the text may send.
+    // Only a real change of the text may send: setting the text it already
+    // has is no change.
     QString text1AtLastChange_;
     std::optional<ReceiveBox> received_;
 };

@@ -1,10 +1,7 @@
 #include "receive_box.h"
 
-#include "convert.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
+#include "terminal_rules.h"
+#include "text_view.h"
 
 namespace {
 
@@ -12,54 +9,41 @@ constexpr qint64 kFrameMs = 16;
 
 } // namespace
 
-ReceiveBox::ReceiveBox(QPlainTextEdit* box) : box_(box) { sinceRepaint_.start(); }
+ReceiveBox::ReceiveBox(TextView* box) : box_(box) {}
 
 void ReceiveBox::add(std::int16_t value)
 {
-    if (value == 10)
+    const auto character = ReceivedCharacter(value);
+    if (!character)
         return;
-    if (value == 13) {
-        pending_ += QLatin1Char('\n');
-        if (sinceRepaint_.hasExpired(kFrameMs))
-            repaintNow();
-        return;
+    if (!gathering_) {
+        gathering_ = true;
+        sinceShown_.start();
     }
-    if (const auto character = CharFromByte(value))
-        pending_ += QChar(*character);
+    pending_.push_back(*character);
+    if (*character == u'\n') {
+        lineEnded_ = true;
+        if (sinceShown_.hasExpired(kFrameMs))
+            show();
+    }
 }
 
 void ReceiveBox::flush()
 {
-    if (pending_.isEmpty())
-        return;
-    QScrollBar* vertical = box_->verticalScrollBar();
-    QScrollBar* horizontal = box_->horizontalScrollBar();
-    const bool showedEnd = vertical->value() == vertical->maximum();
-    const int top = vertical->value();
-    const int left = horizontal->value();
-    const int anchor = box_->textCursor().anchor();
-    const int position = box_->textCursor().position();
-
-    QTextCursor end(box_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(pending_);
-    pending_.clear();
-
-    // A caret at the end would ride along with the insert.
-    const QTextCursor moved = box_->textCursor();
-    if (moved.position() != position || moved.anchor() != anchor) {
-        QTextCursor kept(box_->document());
-        kept.setPosition(anchor);
-        kept.setPosition(position, QTextCursor::KeepAnchor);
-        box_->setTextCursor(kept);
-    }
-    vertical->setValue(showedEnd ? vertical->maximum() : top);
-    horizontal->setValue(left);
+    show();
+    gathering_ = false;
 }
 
-void ReceiveBox::repaintNow()
+void ReceiveBox::show()
 {
-    flush();
-    box_->viewport()->repaint();
-    sinceRepaint_.restart();
+    if (!pending_.empty()) {
+        box_->append(pending_);
+        pending_.clear();
+    }
+    // The repaint takes whatever else waits to be painted with it, so the
+    // tick ends with nothing left for a second paint.
+    if (lineEnded_)
+        box_->viewport()->repaint();
+    lineEnded_ = false;
+    sinceShown_.restart();
 }

@@ -1,32 +1,33 @@
 // Adds what the line brings to the end of the receive box, fast enough for a
-// flood: characters gather and go in with one insert at the end of the
-// document, and the box is repainted after a carriage return at most once per
-// display frame. The user's caret and selection stay where they are; a view
-// that showed the end keeps showing it, any other stays where it was.
+// flood: characters gather and go in with one addition a tick. A tick that
+// took a carriage return paints the box before it returns, once; a tick that
+// runs long paints at most once per display frame on the way. The box keeps
+// the user's caret, selection and view (TextView::append).
 #pragma once
 
 #include <QElapsedTimer>
-#include <QString>
 
 #include <cstdint>
+#include <string>
 
-class QPlainTextEdit;
+class TextView;
 
 class ReceiveBox {
 public:
-    explicit ReceiveBox(QPlainTextEdit* box);
+    explicit ReceiveBox(TextView* box);
 
-    // One value from READBYTE: a byte becomes its character, a carriage
-    // return a line break, a line feed nothing.
+    // One value from READBYTE, by the receive rule.
     void add(std::int16_t value);
 
-    // Puts what gathered into the box.
+    // Ends the tick: puts what gathered into the box.
     void flush();
 
 private:
-    void repaintNow();
+    void show();
 
-    QPlainTextEdit* box_;
-    QString pending_;
-    QElapsedTimer sinceRepaint_;
+    TextView* box_;
+    std::u16string pending_;
+    bool gathering_ = false;
+    bool lineEnded_ = false;
+    QElapsedTimer sinceShown_;
 };

@@ -5,10 +5,10 @@
 #include "Form1.h"
 #include "fake_rs232_control.h"
 #include "start_up.h"
+#include "text_view.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,7 +90,7 @@ private slots:
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* text1 = form.findChild<QPlainTextEdit*>("Text1");
+        auto* text1 = form.findChild<TextView*>("Text1");
         auto* timer = form.findChild<QTimer*>("Timer1");
         const QList<QComboBox*> lists = form.findChildren<QComboBox*>();
         QCOMPARE(lists.size(), 6);
@@ -110,13 +110,11 @@ private slots:
                 QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
                 break;
             case 2:
-                text1->insertPlainText(fuzz.text());
+                text1->replace(text1->cursorPosition(), text1->cursorPosition(), fuzz.text());
                 break;
             case 3: {
-                QTextCursor cursor = text1->textCursor();
-                cursor.setPosition(fuzz.below(int(text1->document()->characterCount())));
-                cursor.setPosition(fuzz.below(int(text1->document()->characterCount())), QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
+                const int length = int(text1->length()) + 1;
+                text1->replace(fuzz.below(length), fuzz.below(length), QString());
                 break;
             }
             case 4:
@@ -138,7 +136,7 @@ private slots:
                 QTest::mouseClick(form.findChild<QPushButton*>(fuzz.below(2) ? "Command2" : "Command5"), Qt::LeftButton);
                 break;
             default:
-                text1->setPlainText(fuzz.text());
+                text1->setText(fuzz.text());
             }
             for (const QString& call : QString::fromStdString(FakeRs232::Calls()).split('\n', Qt::SkipEmptyParts)) {
                 check.line(call, openResult);

@@ -1,10 +1,11 @@
 #include "Form1.h"
 #include "Module1.h"
-#include "box_text.h"
 #include "convert.h"
 #include "fake_rs232_control.h"
+#include "window_driver.h"
 #include "program_end.h"
 #include "start_up.h"
+#include "text_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -37,19 +37,6 @@ QString CallsOf(const QString& routine)
     return kept.join(QLatin1Char('\n'));
 }
 
-QString Bytes(const QByteArray& bytes)
-{
-    QString text;
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value == 13)
-            text += QLatin1String("\r\n");
-        else if (value != 10)
-            text += QChar(*CharFromByte(value));
-    }
-    return text;
-}
-
 class CountPaints : public QObject {
 public:
     int paints = 0;
@@ -63,20 +50,11 @@ public:
 
 } // namespace
 
-class Form1Test : public QObject {
+class Form1Test : public QObject, private WindowDriver {
     Q_OBJECT
 
 private:
     std::unique_ptr<Form1> form;
-
-    template <typename Control>
-    Control* control(const char* name) const
-    {
-        auto* found = form->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
 
     QComboBox* list(int number) const
     {
@@ -89,15 +67,6 @@ private:
         QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(box->lineEdit(), text);
-    }
-
-    void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-
-    void typeLine(const QString& line)
-    {
-        auto* text1 = control<QPlainTextEdit>("Text1");
-        QTest::keyClicks(text1, line);
-        QTest::keyClick(text1, Qt::Key_Return);
     }
 
     void openPort(const QString& port, std::int16_t result = 1)
@@ -116,16 +85,6 @@ private:
         FakeRs232::Forget();
     }
 
-    // One tick of Timer1, delivered now rather than waited for.
-    void tick()
-    {
-        auto* timer = control<QTimer>("Timer1");
-        QTimerEvent event(timer->timerId());
-        QCoreApplication::sendEvent(timer, &event);
-    }
-
-    QString received() const { return BoxText(control<QPlainTextEdit>("Text4")); }
-
 private slots:
     void initTestCase()
     {
@@ -136,6 +95,7 @@ private slots:
     void init()
     {
         form = std::make_unique<Form1>();
+        window = form.get();
         form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -153,9 +113,9 @@ private slots:
         QVERIFY2(!FakeRs232::IsLoaded(), "a tick with no port loaded the library");
         QCOMPARE(form->portNumber(), 0);
         QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Not open"));
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QString());
+        QCOMPARE(control<TextView>("Text1")->text(), QString());
         QCOMPARE(received(), QString());
-        QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>("Text1"));
+        QCOMPARE(QApplication::focusWidget(), control<TextView>("Text1"));
         QCOMPARE(control<QTimer>("Timer1")->interval(), 100);
         QVERIFY(control<QTimer>("Timer1")->isActive());
         Module1::TIMEREAD();
@@ -290,7 +250,7 @@ private slots:
     {
         const QStringList cycle = {"Text4",  "Command2", "Command1", "Combo6",   "Combo5",   "Combo4", "Combo3",
                                    "Combo2", "Combo1",   "Command3", "Command4", "Command5", "Text1"};
-        control<QPlainTextEdit>("Text1")->setFocus();
+        control<TextView>("Text1")->setFocus();
         for (const QString& next : cycle) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
@@ -298,14 +258,14 @@ private slots:
             QVERIFY(owner);
             QCOMPARE(owner->objectName(), next);
         }
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QString());
+        QCOMPARE(control<TextView>("Text1")->text(), QString());
     }
 
     void enterAndEscClickNoButton()
     {
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Return);
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QStringLiteral("\r\n"));
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Escape);
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Return);
+        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral("\r\n"));
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Escape);
         QVERIFY(form->isVisible());
         QCOMPARE(CallsOf("OPENCOM"), QString());
         QCOMPARE(CallsOf("CLOSECOM"), QString());
@@ -421,8 +381,8 @@ private slots:
     void deletingBackToALineEndSendsAgain()
     {
         typeLine("12");
-        QTest::keyClicks(control<QPlainTextEdit>("Text1"), "3");
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Backspace);
+        QTest::keyClicks(control<TextView>("Text1"), "3");
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Backspace);
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 12\nSENDBYTE 0 12"));
     }
 
@@ -430,16 +390,16 @@ private slots:
     {
         typeLine("12");
         FakeRs232::Forget();
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClicks(control<QPlainTextEdit>("Text1"), "9");
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(control<TextView>("Text1"), "9");
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 144"));
     }
 
     void pastingSeveralLinesSendsOneByte()
     {
         QApplication::clipboard()->setText("5\n66\n77\n");
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QStringLiteral("5\r\n66\r\n77\r\n"));
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral("5\r\n66\r\n77\r\n"));
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 77"));
     }
 
@@ -447,7 +407,7 @@ private slots:
     {
         typeLine("5");
         FakeRs232::Forget();
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Return);
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Return);
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 5"));
     }
 
@@ -456,12 +416,12 @@ private slots:
         typeLine("12");
         FakeRs232::Forget();
         click("Command2");
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QString());
+        QCOMPARE(control<TextView>("Text1")->text(), QString());
         click("Command2");
         typeLine("12");
         FakeRs232::Forget();
         click("Command5");
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QStringLiteral(" "));
+        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral(" "));
         QCOMPARE(received(), QStringLiteral(" "));
         QCOMPARE(CallsOf("SENDBYTE"), QString());
     }
@@ -469,7 +429,7 @@ private slots:
     void afterClearingAllTheFirstLineReadsAsInAnEmptyBox()
     {
         click("Command5");
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_End, Qt::ControlModifier);
         typeLine("7");
         typeLine("123");
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 7\nSENDBYTE 0 123"));
@@ -478,9 +438,9 @@ private slots:
     void aLineTypedInFrontOfTheSpaceSendsNothing()
     {
         click("Command5");
-        QTest::keyClick(control<QPlainTextEdit>("Text1"), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Home, Qt::ControlModifier);
         typeLine("7");
-        QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), QStringLiteral("7\r\n "));
+        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral("7\r\n "));
         QCOMPARE(CallsOf("SENDBYTE"), QString());
     }
 
@@ -507,7 +467,7 @@ private slots:
         openPort("1");
         FakeRs232::QueueBytes(bytes.toStdString());
         tick();
-        QCOMPARE(received(), Bytes(bytes));
+        QCOMPARE(received(), ShownFor(bytes));
     }
 
     void aTickTakesEverythingWaitingAndSkipsValuesBelowMinusOne()
@@ -540,14 +500,14 @@ private slots:
     void typedTextStaysInFrontAndTheCaretStays()
     {
         openPort("1");
-        auto* text4 = control<QPlainTextEdit>("Text4");
+        auto* text4 = control<TextView>("Text4");
         text4->setFocus();
         QTest::keyClicks(text4, "hi");
         QCOMPARE(CallsOf("SENDBYTE"), QString());
         FakeRs232::QueueBytes("A\r");
         tick();
         QCOMPARE(received(), QStringLiteral("hiA\r\n"));
-        QCOMPARE(text4->textCursor().position(), 2);
+        QCOMPARE(text4->cursorPosition(), 2);
         QTest::keyClicks(text4, "!");
         QCOMPARE(received(), QStringLiteral("hi!A\r\n"));
     }
@@ -566,7 +526,7 @@ private slots:
     void aCarriageReturnRepaintsAtOnceButAtMostOncePerFrame()
     {
         openPort("1");
-        auto* viewport = control<QPlainTextEdit>("Text4")->viewport();
+        auto* viewport = control<TextView>("Text4")->viewport();
         CountPaints counter;
         viewport->installEventFilter(&counter);
         QTest::qWait(20);
@@ -592,7 +552,7 @@ private slots:
     void theViewFollowsTheEndOnlyWhenItShowedIt()
     {
         openPort("1");
-        auto* bar = control<QPlainTextEdit>("Text4")->verticalScrollBar();
+        auto* bar = control<TextView>("Text4")->verticalScrollBar();
         std::string lines;
         for (int line = 0; line < 200; ++line)
             lines += std::to_string(line) + "\r";

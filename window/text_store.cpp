@@ -1,0 +1,236 @@
+#include "text_store.h"
+
+#include <algorithm>
+
+TextStore::TextStore(Measure measure) : chunks_(1), charsBefore_{0, 0}, linesBefore_{0, 0}, widthBefore_{0, 0}
+{
+    setMeasure(std::move(measure));
+}
+
+void TextStore::setMeasure(Measure measure)
+{
+    measure_ = std::move(measure);
+    advances_.assign(0x10000, -1);
+    advances_[u'\n'] = 0;
+    for (Chunk& chunk : chunks_)
+        measureChunk(chunk);
+    recount(0);
+}
+
+std::size_t TextStore::memoryUsed() const
+{
+    std::size_t bytes = chunks_.capacity() * sizeof(Chunk)
+        + (charsBefore_.capacity() + linesBefore_.capacity() + widthBefore_.capacity()) * sizeof(std::int64_t);
+    for (const Chunk& chunk : chunks_)
+        bytes += chunk.text.capacity() * sizeof(char16_t);
+    return bytes;
+}
+
+std::size_t TextStore::chunkOf(std::int64_t position) const
+{
+    const auto last = charsBefore_.begin() + static_cast<std::ptrdiff_t>(chunks_.size());
+    const auto after = std::upper_bound(charsBefore_.begin(), last, position);
+    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - charsBefore_.begin() - 1, 0));
+}
+
+void TextStore::measureChunk(Chunk& chunk) const
+{
+    chunk.lines = 0;
+    chunk.width = 0;
+    for (const char16_t unit : chunk.text) {
+        chunk.lines += unit == u'\n';
+        chunk.width += advance(unit);
+    }
+}
+
+void TextStore::recount(std::size_t from)
+{
+    charsBefore_.resize(chunks_.size() + 1);
+    linesBefore_.resize(chunks_.size() + 1);
+    widthBefore_.resize(chunks_.size() + 1);
+    for (std::size_t i = from; i < chunks_.size(); ++i) {
+        charsBefore_[i + 1] = charsBefore_[i] + static_cast<std::int64_t>(chunks_[i].text.size());
+        linesBefore_[i + 1] = linesBefore_[i] + chunks_[i].lines;
+        widthBefore_[i + 1] = widthBefore_[i] + chunks_[i].width;
+    }
+}
+
+char16_t TextStore::at(std::int64_t position) const
+{
+    const std::size_t chunk = chunkOf(position);
+    return chunks_[chunk].text[static_cast<std::size_t>(position - charsBefore_[chunk])];
+}
+
+std::u16string TextStore::text(std::int64_t from, std::int64_t to) const
+{
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));
+    scan(from, to, [&out](char16_t unit) { out.push_back(unit); });
+    return out;
+}
+
+// The lines that the inserted text makes or lengthens may be wider than any
+// before.
+void TextStore::noteWidths(std::int64_t position, std::u16string_view text)
+{
+    const std::int64_t line = lineOf(position);
+    std::int64_t running = width(lineStart(line), position);
+    for (const char16_t unit : text) {
+        if (unit == u'\n') {
+            widest_ = std::max(widest_, running);
+            running = 0;
+        } else {
+            running += advance(unit);
+        }
+    }
+    widest_ = std::max(widest_, running + width(position, lineEnd(line)));
+}
+
+void TextStore::insert(std::int64_t position, std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    const std::size_t index = chunkOf(position);
+    const bool last = index + 1 == chunks_.size();
+    Chunk& chunk = chunks_[index];
+    const std::size_t offset = static_cast<std::size_t>(position - charsBefore_[index]);
+
+    if (chunk.text.size() + text.size() <= kChunk) {
+        if (last && chunk.text.capacity() < kChunk)
+            chunk.text.reserve(kChunk);
+        chunk.text.insert(offset, text.data(), text.size());
+        measureChunk(chunk);
+    } else {
+        std::u16string joined;
+        joined.reserve(chunk.text.size() + text.size());
+        joined.append(chunk.text, 0, offset).append(text).append(chunk.text, offset, std::u16string::npos);
+        // A chunk at the end fills up, so that appending leaves full chunks
+        // behind; one in the middle splits evenly, leaving room either side.
+        const std::size_t pieces = (joined.size() + kChunk - 1) / kChunk;
+        const std::size_t piece = last ? kChunk : (joined.size() + pieces - 1) / pieces;
+        std::vector<Chunk> made;
+        for (std::size_t at = 0; at < joined.size(); at += piece) {
+            Chunk part;
+            part.text.assign(joined, at, piece);
+            measureChunk(part);
+            made.push_back(std::move(part));
+        }
+        if (last)
+            made.back().text.reserve(kChunk);
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(index));
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(made.begin()),
+                       std::make_move_iterator(made.end()));
+    }
+    recount(index);
+    noteWidths(position, text);
+}
+
+void TextStore::remove(std::int64_t from, std::int64_t to)
+{
+    from = std::clamp<std::int64_t>(from, 0, size());
+    to = std::clamp<std::int64_t>(to, from, size());
+    if (from == to)
+        return;
+    const std::size_t first = chunkOf(from);
+    std::size_t index = first;
+    std::int64_t left = to - from;
+    std::size_t offset = static_cast<std::size_t>(from - charsBefore_[first]);
+    while (left > 0) {
+        Chunk& chunk = chunks_[index];
+        const std::size_t take = std::min(chunk.text.size() - offset, static_cast<std::size_t>(left));
+        chunk.text.erase(offset, take);
+        measureChunk(chunk);
+        left -= static_cast<std::int64_t>(take);
+        offset = 0;
+        ++index;
+    }
+    const auto emptied = std::remove_if(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
+                                        chunks_.begin() + static_cast<std::ptrdiff_t>(index),
+                                        [](const Chunk& chunk) { return chunk.text.empty(); });
+    chunks_.erase(emptied, chunks_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (chunks_.empty())
+        chunks_.emplace_back();
+    recount(first);
+}
+
+void TextStore::clear()
+{
+    chunks_.assign(1, Chunk{});
+    recount(0);
+    widest_ = 0;
+}
+
+std::int64_t TextStore::lineStart(std::int64_t line) const
+{
+    if (line <= 0)
+        return 0;
+    if (line >= lineCount())
+        return size();
+    // The chunk that holds the line-th line break.
+    const auto end = linesBefore_.begin() + static_cast<std::ptrdiff_t>(chunks_.size() + 1);
+    const std::size_t chunk = static_cast<std::size_t>(std::lower_bound(linesBefore_.begin() + 1, end, line)
+                                                       - linesBefore_.begin() - 1);
+    std::int64_t need = line - linesBefore_[chunk];
+    const std::u16string& text = chunks_[chunk].text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && --need == 0)
+            return charsBefore_[chunk] + static_cast<std::int64_t>(i) + 1;
+    }
+    return size();
+}
+
+std::int64_t TextStore::lineEnd(std::int64_t line) const
+{
+    return line + 1 >= lineCount() ? size() : lineStart(line + 1) - 1;
+}
+
+std::int64_t TextStore::lineOf(std::int64_t position) const
+{
+    const std::size_t chunk = chunkOf(position);
+    const std::u16string& text = chunks_[chunk].text;
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(position - charsBefore_[chunk]);
+    return linesBefore_[chunk] + std::count(text.begin(), end, u'\n');
+}
+
+std::int64_t TextStore::widthBefore(std::int64_t position) const
+{
+    const std::size_t chunk = chunkOf(position);
+    const std::u16string& text = chunks_[chunk].text;
+    const std::size_t end = static_cast<std::size_t>(position - charsBefore_[chunk]);
+    std::int64_t sum = widthBefore_[chunk];
+    for (std::size_t i = 0; i < end && i < text.size(); ++i)
+        sum += advance(text[i]);
+    return sum;
+}
+
+std::int64_t TextStore::positionAt(std::int64_t from, std::int64_t limit, std::int64_t x, bool nearest) const
+{
+    const std::int64_t start = widthBefore(from);
+    if (widthBefore(limit) - start <= x)
+        return limit;
+    const std::int64_t target = start + x;
+    // Jump to the last chunk that starts at or before the target width.
+    std::size_t chunk = chunkOf(from);
+    const auto end = widthBefore_.begin() + static_cast<std::ptrdiff_t>(chunks_.size());
+    const std::size_t jump = static_cast<std::size_t>(
+        std::upper_bound(widthBefore_.begin() + static_cast<std::ptrdiff_t>(chunk), end, target) - widthBefore_.begin()
+        - 1);
+    std::int64_t position = from;
+    std::int64_t reached = start;
+    if (jump > chunk && charsBefore_[jump] > from) {
+        chunk = jump;
+        position = charsBefore_[chunk];
+        reached = widthBefore_[chunk];
+    }
+    for (; chunk < chunks_.size(); ++chunk) {
+        const std::u16string& text = chunks_[chunk].text;
+        for (std::size_t i = static_cast<std::size_t>(position - charsBefore_[chunk]); i < text.size(); ++i) {
+            const std::int32_t step = advance(text[i]);
+            if (position >= limit || reached + step > target)
+                return nearest && position < limit && (target - reached) * 2 >= step ? position + 1 : position;
+            reached += step;
+            ++position;
+        }
+    }
+    return limit;
+}

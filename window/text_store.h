@@ -1,0 +1,142 @@
+// The text of a box, kept for a text that grows without end: UTF-16 in
+// chunks of at most a few thousand characters, with running totals per chunk
+// of characters, line breaks and widths. Finding a line, a position or the
+// column at a given x costs a binary search over the chunks and a scan of
+// one chunk, whatever the text holds and however long its lines are.
+//
+// Line breaks are u'\n'. Widths are in 1/64 of a pixel, each character's
+// advance measured once and kept; a line break has none.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class TextStore {
+public:
+    // Advance of one UTF-16 unit, in 1/64 pixel.
+    using Measure = std::function<std::int32_t(char16_t)>;
+
+    static constexpr std::size_t kChunk = 2048;
+
+    explicit TextStore(Measure measure);
+
+    // Widths are measured again (the font changed).
+    void setMeasure(Measure measure);
+
+    std::int64_t size() const { return charsBefore_.back(); }
+    std::int64_t lineCount() const { return linesBefore_.back() + 1; }
+    // The widest line the text has held since it was last set whole; it does
+    // not shrink when lines get shorter, as a text box's sideways range does
+    // not.
+    std::int64_t widestLine() const { return widest_; }
+
+    char16_t at(std::int64_t position) const;
+    std::u16string text(std::int64_t from, std::int64_t to) const;
+
+    void insert(std::int64_t position, std::u16string_view text);
+    void remove(std::int64_t from, std::int64_t to);
+    void clear();
+
+    std::int64_t lineStart(std::int64_t line) const;
+    // Where the line ends: its line break, or the end of the text.
+    std::int64_t lineEnd(std::int64_t line) const;
+    std::int64_t lineOf(std::int64_t position) const;
+
+    // The width of everything before the position.
+    std::int64_t widthBefore(std::int64_t position) const;
+    std::int64_t width(std::int64_t from, std::int64_t to) const { return widthBefore(to) - widthBefore(from); }
+    // The last position in [from, limit] that lies at most x after from, or
+    // with nearest, the position closest to x.
+    std::int64_t positionAt(std::int64_t from, std::int64_t limit, std::int64_t x, bool nearest) const;
+
+    std::int32_t advance(char16_t unit) const
+    {
+        std::int32_t& known = advances_[unit];
+        if (known < 0)
+            known = measure_(unit);
+        return known;
+    }
+
+    // Calls visit(unit) for each unit in [from, to), in order; a visit that
+    // gives false ends the scan there. The number of units visited.
+    template <typename Visit>
+    std::int64_t scan(std::int64_t from, std::int64_t to, Visit&& visit) const
+    {
+        std::int64_t visited = 0;
+        std::size_t chunk = chunkOf(from);
+        std::size_t offset = static_cast<std::size_t>(from - charsBefore_[chunk]);
+        for (; from + visited < to && chunk < chunks_.size(); ++chunk, offset = 0) {
+            const std::u16string& text = chunks_[chunk].text;
+            const std::size_t end = std::min(text.size(), offset + static_cast<std::size_t>(to - from - visited));
+            for (std::size_t i = offset; i < end; ++i) {
+                if (!Go(visit, text[i]))
+                    return visited;
+                ++visited;
+            }
+        }
+        return visited;
+    }
+
+    // The same backwards: units before `from`, nearest first.
+    template <typename Visit>
+    std::int64_t scanBack(std::int64_t from, Visit&& visit) const
+    {
+        std::int64_t visited = 0;
+        if (from <= 0)
+            return 0;
+        std::size_t chunk = chunkOf(from - 1);
+        std::size_t offset = static_cast<std::size_t>(from - charsBefore_[chunk]);
+        for (;; offset = chunks_[--chunk].text.size()) {
+            const std::u16string& text = chunks_[chunk].text;
+            for (std::size_t i = offset; i > 0; --i) {
+                if (!Go(visit, text[i - 1]))
+                    return visited;
+                ++visited;
+            }
+            if (chunk == 0)
+                return visited;
+        }
+    }
+
+    std::size_t chunkCount() const { return chunks_.size(); }
+    // Bytes held for the text and its indexes.
+    std::size_t memoryUsed() const;
+
+private:
+    template <typename Visit>
+    static bool Go(Visit& visit, char16_t unit)
+    {
+        if constexpr (std::is_same_v<decltype(visit(unit)), bool>) {
+            return visit(unit);
+        } else {
+            visit(unit);
+            return true;
+        }
+    }
+
+    struct Chunk {
+        std::u16string text;
+        std::int64_t lines = 0;
+        std::int64_t width = 0;
+    };
+
+    std::size_t chunkOf(std::int64_t position) const;
+    void measureChunk(Chunk& chunk) const;
+    void recount(std::size_t from);
+    void noteWidths(std::int64_t position, std::u16string_view text);
+
+    Measure measure_;
+    mutable std::vector<std::int32_t> advances_;
+    // Never empty: an empty text is one empty chunk.
+    std::vector<Chunk> chunks_;
+    // Per chunk, what comes before it; one more entry holds the totals.
+    std::vector<std::int64_t> charsBefore_;
+    std::vector<std::int64_t> linesBefore_;
+    std::vector<std::int64_t> widthBefore_;
+    std::int64_t widest_ = 0;
+};
