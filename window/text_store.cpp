@@ -69,8 +69,8 @@ std::u16string TextStore::text(std::int64_t from, std::int64_t to) const
     return out;
 }
 
-// The lines that the inserted text makes or lengthens may be wider than any
-// before.
+// The lines that the text just inserted at the position made or lengthened
+// may be wider than any before.
 void TextStore::noteWidths(std::int64_t position, std::u16string_view text)
 {
     const std::int64_t line = lineOf(position);
@@ -83,7 +83,8 @@ void TextStore::noteWidths(std::int64_t position, std::u16string_view text)
             running += advance(unit);
         }
     }
-    widest_ = std::max(widest_, running + width(position, lineEnd(line)));
+    const std::int64_t after = position + static_cast<std::int64_t>(text.size());
+    widest_ = std::max(widest_, running + width(after, lineEnd(lineOf(after))));
 }
 
 void TextStore::insert(std::int64_t position, std::u16string_view text)

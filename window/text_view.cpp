@@ -398,7 +398,7 @@ void TextView::updateMetrics()
 {
     const QFontMetricsF metrics(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
-    ascent_ = int(std::ceil(metrics.ascent()));
+    ascent_ = int(metrics.ascent());
     const std::int64_t tab = kTabPixels * 64;
     store_.setMeasure([metrics, tab](char16_t unit) -> std::int32_t {
         if (unit == u'\t')
@@ -621,11 +621,11 @@ bool TextView::handleMove(QKeyEvent* event)
     case LineStart: target = rowStart(row); break;
     case LineEnd: target = rowEnd(row); break;
     case NextPage:
-        target = toRow(row + visibleRows());
+        target = row + visibleRows() >= rowCount() ? length() : toRow(row + visibleRows());
         verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
         break;
     case PreviousPage:
-        target = toRow(row - visibleRows());
+        target = row - visibleRows() < 0 ? 0 : toRow(row - visibleRows());
         verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
         break;
     case Start: target = 0; break;
@@ -715,8 +715,8 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const std::int64_t position = positionAt(event->position().toPoint());
-    anchor_ = wordStart(position);
-    moveCaret(wordEnd(position), true);
+    anchor_ = position - store_.scanBack(position, IsWordUnit);
+    moveCaret(position + store_.scan(position, length(), IsWordUnit), true);
 }
 
 void TextView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,0 +1,250 @@
+#include "start_up.h"
+#include "text_view.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <memory>
+
+namespace {
+
+// Acts out a line of steps on a view: 'text' is typed, +text arrives at the
+// end as received text does, anything else is a key as QKeySequence writes
+// it ("Shift+Right", "Ctrl+V", "Num+Enter").
+void Act(TextView* view, const QString& steps)
+{
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1Char('\''))) {
+            QTest::keyClicks(view, step.mid(1, step.size() - 2));
+        } else if (step.startsWith(QLatin1Char('+'))) {
+            const QString arrived = step.mid(1);
+            view->append({reinterpret_cast<const char16_t*>(arrived.utf16()), std::size_t(arrived.size())});
+        } else {
+            const QKeyCombination key = QKeySequence::fromString(step)[0];
+            QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+            QTest::keyClick(view, key.key(), key.keyboardModifiers());
+        }
+    }
+}
+
+QStringList Recorded;
+
+void Record(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TextInserted)
+        Recorded << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+}
+
+} // namespace
+
+class TextViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> window;
+    TextView* view = nullptr;
+
+    TextView* show(TextView::Lines lines, const QString& text, int caret, QSize size = {209, 305})
+    {
+        window = std::make_unique<QWidget>();
+        view = new TextView(lines, window.get());
+        view->setGeometry(QRect(QPoint(0, 0), size));
+        view->setText(text);
+        view->setSelection(caret, caret);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        view->setFocus();
+        return view;
+    }
+
+private slots:
+    void initTestCase() { PrepareApplication(*qApp); }
+    void cleanup() { window.reset(); }
+
+    void typingAndEditing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("typing and Enter") << "" << 0 << "'12' Return '3'" << "12\r\n3" << 4;
+        QTest::newRow("Shift+Enter and keypad Enter break lines too") << "" << 0 << "'1' Shift+Return '2' Num+Enter"
+                                                                        << "1\r\n2\r\n" << 4;
+        QTest::newRow("Backspace joins lines") << "ab\r\ncd" << 3 << "Backspace" << "abcd" << 2;
+        QTest::newRow("Delete joins lines") << "ab\r\ncd" << 2 << "Delete" << "abcd" << 2;
+        QTest::newRow("Backspace at the start does nothing") << "ab" << 0 << "Backspace" << "ab" << 0;
+        QTest::newRow("Delete at the end does nothing") << "ab" << 2 << "Delete" << "ab" << 2;
+        QTest::newRow("typing replaces the selection") << "hello" << 0 << "Shift+End 'x'" << "x" << 1;
+        QTest::newRow("Ctrl+Backspace takes a word") << "one two" << 7 << "Ctrl+Backspace" << "one " << 4;
+        QTest::newRow("Home and End of the line") << "abc\r\ndef" << 5 << "End 'X' Home 'Y'" << "abc\r\nYdefX" << 5;
+        QTest::newRow("Down keeps the column past a short line")
+            << "abcd\r\nx\r\nabcd" << 3 << "Down Down 'Z'" << "abcd\r\nx\r\nabcZd" << 11;
+        QTest::newRow("Ctrl+Home and Ctrl+End") << "ab\r\ncd" << 1 << "Ctrl+End '!' Ctrl+Home '?'" << "?ab\r\ncd!" << 1;
+        QTest::newRow("Ctrl+X and Ctrl+V move text")
+            << "abcdef" << 0 << "Shift+Right Shift+Right Ctrl+X End Ctrl+V" << "cdefab" << 6;
+        QTest::newRow("what arrives goes after the caret") << "ab" << 2 << "+cd 'X'" << "abXcd" << 3;
+        QTest::newRow("Tab types nothing") << "ab" << 1 << "Tab" << "ab" << 1;
+    }
+
+    void typingAndEditing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, steps);
+        QFETCH(QString, after);
+        QFETCH(int, caretAfter);
+        show(TextView::Lines::RunOn, text, caret);
+        Act(view, steps);
+        QCOMPARE(view->text(), after);
+        QCOMPARE(view->cursorPosition(), caretAfter);
+    }
+
+    void selectionAndCopy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("Shift+Right") << "abc" << 0 << "Shift+Right Shift+Right Ctrl+C" << "ab";
+        QTest::newRow("Ctrl+A, line breaks as LF") << "a\r\nb" << 1 << "Ctrl+A Ctrl+C" << "a\nb";
+        QTest::newRow("Shift+Down takes the line break") << "ab\r\ncd" << 0 << "Shift+Down Ctrl+C" << "ab\n";
+        QTest::newRow("Shift+End") << "hello world" << 6 << "Shift+End Ctrl+C" << "world";
+        QTest::newRow("Ctrl+Shift+Left takes a word") << "one two" << 7 << "Ctrl+Shift+Left Ctrl+C" << "two";
+        QTest::newRow("Shift+Page Down") << "1\r\n2\r\n3" << 0 << "Shift+PgDown Ctrl+C" << "1\n2\n3";
+        QTest::newRow("what arrives leaves the selection") << "abc" << 0 << "Shift+Right +new\r Ctrl+C" << "a";
+        QTest::newRow("Right ends a selection at its end")
+            << "abcd" << 0 << "Shift+Right Shift+Right Right Shift+Right Ctrl+C" << "c";
+    }
+
+    void selectionAndCopy()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, steps);
+        QFETCH(QString, copied);
+        QGuiApplication::clipboard()->clear();
+        show(TextView::Lines::RunOn, text, caret);
+        Act(view, steps);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    }
+
+    void theMouseSelects()
+    {
+        show(TextView::Lines::RunOn, QStringLiteral("hello world"), 0);
+        const QPoint from = view->characterRect(6).topLeft() + QPoint(1, 2);
+        const QPoint to = view->characterRect(11).topLeft() + QPoint(1, 2);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), to);
+        QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(view->anchorPosition(), 6);
+        QCOMPARE(view->cursorPosition(), 11);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->characterRect(2).center());
+        QCOMPARE(view->textBetween(view->anchorPosition(), view->cursorPosition()), QStringLiteral("hello"));
+    }
+
+    void undoTakesBackTypingAsOneStep()
+    {
+        show(TextView::Lines::Wrap, QStringLiteral("x"), 1);
+        view->setUndoEnabled(true);
+        Act(view, QStringLiteral("'123' Ctrl+Z"));
+        QCOMPARE(view->text(), QStringLiteral("x"));
+        Act(view, QStringLiteral("Ctrl+Shift+Z"));
+        QCOMPARE(view->text(), QStringLiteral("x123"));
+    }
+
+    // The send box wraps a long line at its width, at a space where there
+    // is one; the receive box lets it run on and scrolls sideways.
+    void wrappingOrRunningOn_data()
+    {
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wraps digits without spaces") << true << QString(400, QLatin1Char('7'));
+        QTest::newRow("wraps words") << true << QStringLiteral("1234 ").repeated(40);
+        QTest::newRow("runs on") << false << QString(400, QLatin1Char('7'));
+    }
+
+    void wrappingOrRunningOn()
+    {
+        QFETCH(bool, wraps);
+        QFETCH(QString, text);
+        show(wraps ? TextView::Lines::Wrap : TextView::Lines::RunOn, text, 0, QSize(97, 305));
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        QCOMPARE(view->horizontalScrollBar()->isVisible(), !wraps);
+        const QRect first = view->characterRect(0);
+        const QRect last = view->characterRect(text.size() - 1);
+        if (wraps) {
+            QVERIFY2(last.top() > first.top(), "the line did not wrap");
+            QVERIFY(last.right() <= view->viewport()->width());
+            for (qint64 at = 1; at < text.size(); ++at) {
+                const QRect here = view->characterRect(at);
+                if (here.top() > view->characterRect(at - 1).top() && text.contains(QLatin1Char(' ')))
+                    QCOMPARE(text.at(at - 1), QLatin1Char(' '));
+            }
+        } else {
+            QCOMPARE(last.top(), first.top());
+            QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        }
+    }
+
+    // Editing a wrapped line rewraps it, and the lines after it keep their
+    // rows.
+    void wrappedRowsFollowAnEdit()
+    {
+        show(TextView::Lines::Wrap, QString(100, QLatin1Char('5')) + QStringLiteral("\r\nend"), 0, QSize(97, 305));
+        const int endRowTop = view->characterRect(101).top();
+        Act(view, QStringLiteral("'") + QString(50, QLatin1Char('6')) + QStringLiteral("'"));
+        QVERIFY(view->characterRect(151).top() > endRowTop);
+        QCOMPARE(view->textBetween(151, 154), QStringLiteral("end"));
+        view->setSelection(0, 151);
+        Act(view, QStringLiteral("Delete"));
+        QCOMPARE(view->characterRect(1).top(), view->characterRect(0).top());
+        QCOMPARE(view->textBetween(0, 3), QStringLiteral("end"));
+    }
+
+    void accessibilityToolsReadAnEditableText()
+    {
+        // As a screen reader does, through the platform.
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        Recorded.clear();
+        const auto previous = QAccessible::installUpdateHandler(Record);
+        show(TextView::Lines::RunOn, QStringLiteral("ab\r\ncd"), 1);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QVERIFY(box->state().editable);
+        QVERIFY(box->state().multiLine);
+        QAccessibleTextInterface* text = box->textInterface();
+        QVERIFY(text);
+        QVERIFY(box->editableTextInterface());
+        QCOMPARE(text->characterCount(), 5);
+        QCOMPARE(text->text(0, 5), QStringLiteral("ab\ncd"));
+        QCOMPARE(box->text(QAccessible::Value), QStringLiteral("ab\ncd"));
+        QCOMPARE(text->cursorPosition(), 1);
+        Act(view, QStringLiteral("Shift+Right"));
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::make_pair(start, end), std::make_pair(1, 2));
+        view->append(u"ef");
+        QCOMPARE(Recorded, QStringList{QStringLiteral("ef")});
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("ab\ncdef"));
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+    }
+};
+
+QTEST_MAIN(TextViewTest)
+#include "text_view_test.moc"
