@@ -204,8 +204,49 @@ std::int64_t TextStore::widthBefore(std::int64_t position) const
     return sum;
 }
 
+// Short distances, such as the visible part of a row, are summed directly;
+// long ones come from the running widths.
+constexpr std::int64_t kNear = 512;
+
+std::int64_t TextStore::width(std::int64_t from, std::int64_t to) const
+{
+    if (to - from > kNear)
+        return widthBefore(to) - widthBefore(from);
+    std::int64_t sum = 0;
+    scan(from, to, [&](char16_t unit) { sum += advance(unit); });
+    return sum;
+}
+
+std::int64_t TextStore::nextBreak(std::int64_t position, std::int64_t within) const
+{
+    const std::int64_t to = std::min(size(), position + within);
+    const std::int64_t before = scan(position, to, [](char16_t unit) { return unit != u'\n'; });
+    if (position + before < to)
+        return position + before;
+    return to == size() ? size() : -1;
+}
+
 std::int64_t TextStore::positionAt(std::int64_t from, std::int64_t limit, std::int64_t x, bool nearest) const
 {
+    {
+        std::int64_t reached = 0;
+        std::int64_t position = from;
+        bool found = false;
+        scan(from, std::min(limit, from + kNear), [&](char16_t unit) {
+            const std::int32_t step = advance(unit);
+            if (reached + step > x) {
+                found = true;
+                if (nearest && (x - reached) * 2 >= step)
+                    ++position;
+                return false;
+            }
+            reached += step;
+            ++position;
+            return true;
+        });
+        if (found || position == limit)
+            return position;
+    }
     const std::int64_t start = widthBefore(from);
     if (widthBefore(limit) - start <= x)
         return limit;

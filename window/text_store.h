@@ -46,10 +46,13 @@ public:
     // Where the line ends: its line break, or the end of the text.
     std::int64_t lineEnd(std::int64_t line) const;
     std::int64_t lineOf(std::int64_t position) const;
+    // The first line break at or after the position within the next `within`
+    // units; -1 when there is none that near.
+    std::int64_t nextBreak(std::int64_t position, std::int64_t within) const;
 
     // The width of everything before the position.
     std::int64_t widthBefore(std::int64_t position) const;
-    std::int64_t width(std::int64_t from, std::int64_t to) const { return widthBefore(to) - widthBefore(from); }
+    std::int64_t width(std::int64_t from, std::int64_t to) const;
     // The last position in [from, limit] that lies at most x after from, or
     // with nearest, the position closest to x.
     std::int64_t positionAt(std::int64_t from, std::int64_t limit, std::int64_t x, bool nearest) const;

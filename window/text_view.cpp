@@ -99,6 +99,16 @@ std::int64_t TextView::rowEnd(std::int64_t row) const
     return next > rowStart(row) && store_.at(next - 1) == u'\n' ? next - 1 : next;
 }
 
+// The end of a row whose start is known: a short row is found by looking
+// for its line break.
+std::int64_t TextView::rowEndFrom(std::int64_t row, std::int64_t start) const
+{
+    if (lines_ == Lines::Wrap)
+        return rowEnd(row);
+    const std::int64_t end = store_.nextBreak(start, 1024);
+    return end >= 0 ? end : store_.lineEnd(row);
+}
+
 std::int64_t TextView::rowOf(std::int64_t position) const
 {
     if (lines_ == Lines::RunOn)
@@ -532,10 +542,12 @@ void TextView::paintEvent(QPaintEvent* event)
     const int lastShown = (event->rect().bottom() - kMargin) / lineHeight_;
     const std::int64_t caretRow = caretShown_ ? rowOf(caret_) : -1;
 
+    std::int64_t next = top + firstShown < rowCount() ? rowStart(top + firstShown) : 0;
     for (std::int64_t row = top + firstShown; row <= top + lastShown && row < rowCount(); ++row) {
         const int y = int(row - top) * lineHeight_ + kMargin;
-        const std::int64_t start = rowStart(row);
-        const std::int64_t end = rowEnd(row);
+        const std::int64_t start = next;
+        const std::int64_t end = rowEndFrom(row, start);
+        next = lines_ == Lines::Wrap ? (row + 1 < rowCount() ? rowStart(row + 1) : 0) : end + 1;
         // Only the part of the row between the left and right edges.
         const std::int64_t from = store_.positionAt(start, end, left * 64, false);
         const std::int64_t to = std::min(end, store_.positionAt(from, end, (right - left) * 64 + 64 * 64, false) + 1);

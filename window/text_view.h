@@ -97,6 +97,7 @@ private:
     std::int64_t rowCount() const;
     std::int64_t rowStart(std::int64_t row) const;
     std::int64_t rowEnd(std::int64_t row) const;
+    std::int64_t rowEndFrom(std::int64_t row, std::int64_t start) const;
     std::int64_t rowOf(std::int64_t position) const;
     std::vector<std::int64_t> wrapRows(std::int64_t from, std::int64_t to) const;
     void rewrapAll();

@@ -1,0 +1,174 @@
+// What the two text boxes of the real window cost a user when they hold a
+// lot: with one 10 MB line in the receive box, a paint, a sideways scroll
+// step at the line's far end, and a click on "Smazat zápis"; with one 1 MB
+// line of digits without spaces in the send box, a key and a paste, each
+// until it is on the screen. Memory per received character, for 10 MB of
+// lines and for one 10 MB line arriving through the receive tick.
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise; under an X server
+// (QT_QPA_PLATFORM=xcb) the figures include the trip to the server.
+#include "Form1.h"
+#include "fake_rs232_control.h"
+#include "start_up.h"
+#include "text_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+struct Window {
+    Form1 form;
+    TextView* text1;
+    TextView* text4;
+    QTimer* timer;
+
+    Window()
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window did not show");
+        text1 = form.findChild<TextView*>(QStringLiteral("Text1"));
+        text4 = form.findChild<TextView*>(QStringLiteral("Text4"));
+        timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+        form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        FakeRs232::Record(false);
+        QApplication::processEvents();
+    }
+
+    // One tick, and what the event loop does after it.
+    void tick()
+    {
+        QTimerEvent event(timer->timerId());
+        QCoreApplication::sendEvent(timer, &event);
+        QApplication::processEvents();
+    }
+};
+
+const QString& TenMegabyteLine()
+{
+    static const QString line = QStringLiteral("0123456789 = reading ").repeated(10 * (1 << 20) / 21);
+    return line;
+}
+
+void PaintWithATenMegabyteLine(benchmark::State& state)
+{
+    Window window;
+    window.text4->setText(TenMegabyteLine());
+    for (auto _ : state)
+        window.text4->viewport()->repaint();
+}
+
+void ScrollStepAtTheFarEndOfATenMegabyteLine(benchmark::State& state)
+{
+    Window window;
+    window.text4->setText(TenMegabyteLine());
+    QScrollBar* bar = window.text4->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    window.text4->viewport()->repaint();
+    for (auto _ : state) {
+        bar->triggerAction(bar->value() == bar->maximum() ? QAbstractSlider::SliderSingleStepSub
+                                                          : QAbstractSlider::SliderSingleStepAdd);
+        window.text4->viewport()->repaint();
+    }
+}
+
+void ClickSmazatZapisWithATenMegabyteLine(benchmark::State& state)
+{
+    Window window;
+    window.text4->setText(TenMegabyteLine());
+    auto* command2 = window.form.findChild<QPushButton*>(QStringLiteral("Command2"));
+    for (auto _ : state) {
+        QTest::mouseClick(command2, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+}
+
+const QString& MegabyteOfDigits()
+{
+    static const QString digits = QStringLiteral("7").repeated(1 << 20);
+    return digits;
+}
+
+void KeyInTheSendBoxWithAMegabyteLine(benchmark::State& state)
+{
+    Window window;
+    window.text1->setFocus();
+    window.text1->setText(MegabyteOfDigits());
+    QTest::keyClick(window.text1, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        QTest::keyClick(window.text1, Qt::Key_5);
+        window.text1->viewport()->repaint();
+    }
+}
+
+void PasteAMegabyteLineIntoTheSendBox(benchmark::State& state)
+{
+    Window window;
+    window.text1->setFocus();
+    QGuiApplication::clipboard()->setText(MegabyteOfDigits());
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.text1->setText(QString());
+        state.ResumeTiming();
+        QTest::keyClick(window.text1, Qt::Key_V, Qt::ControlModifier);
+        window.text1->viewport()->repaint();
+    }
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// 10 MB through the receive tick, 1152 bytes a tick as at 115200 baud; the
+// heap that the box then holds, per character.
+void MemoryPerReceivedCharacter(benchmark::State& state)
+{
+    const bool oneLine = state.range(0) == 1;
+    state.SetLabel(oneLine ? "one_10MB_line" : "10MB_of_80_character_lines");
+    for (auto _ : state) {
+        Window window;
+        const std::size_t before = HeapInUse();
+        std::string tick;
+        for (int i = 0; i < 1152; ++i)
+            tick += oneLine ? char('a' + i % 26) : (i % 80 == 79 ? '\r' : char('a' + i % 26));
+        constexpr int kTicks = 10 * (1 << 20) / 1152;
+        for (int i = 0; i < kTicks; ++i) {
+            FakeRs232::QueueBytes(tick);
+            window.tick();
+        }
+        const double characters = double(window.text4->length());
+        state.counters["bytes_per_character"] = double(HeapInUse() - before) / characters;
+    }
+}
+
+BENCHMARK(PaintWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(ScrollStepAtTheFarEndOfATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(ClickSmazatZapisWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KeyInTheSendBoxWithAMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    PrepareApplication(application);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
