@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 
 #include <climits>
 #include <cmath>
@@ -63,6 +66,73 @@ qreal Pixels(std::int64_t width) { return qreal(width) / 64.0; }
 bool IsSpace(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == 0xA0; }
 bool IsWordUnit(char16_t unit) { return !IsSpace(unit) && unit != u'\n'; }
 
+// A scroll bar that repaints only when what it shows moves: a box that
+// grows by a few lines a tick changes the bar's range every tick, while its
+// handle, already at its least size and at the end, stays put. Qt's Fusion
+// style fills the bar with a gradient, work it hands to other threads and
+// waits for, so each needless repaint wakes the program several times.
+class QuietScrollBar : public QScrollBar {
+public:
+    explicit QuietScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    // It paints all of its place, so what lies behind it (the frame around
+    // the boxes, costly too) need not be painted with it. The style clears
+    // that when it polishes a widget, so it is said again after.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QScrollBar::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
+
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderValueChange && change != SliderRangeChange && change != SliderStepsChange)
+            return QScrollBar::sliderChange(change);
+        if (!held_)
+            showChange();
+    }
+
+public:
+    // While held, range and value may pass through states never shown (a
+    // range grown before the value follows it to the end).
+    void hold() { held_ = true; }
+    void release()
+    {
+        held_ = false;
+        showChange();
+    }
+
+protected:
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        shownHandle_ = handle();
+        shownEnabled_ = isEnabled();
+    }
+
+private:
+    void showChange()
+    {
+        if (handle() != shownHandle_ || isEnabled() != shownEnabled_)
+            update();
+    }
+
+    QRect handle() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    }
+
+    QRect shownHandle_;
+    bool shownEnabled_ = true;
+    bool held_ = false;
+};
+
 } // namespace
 
 TextView::TextView(Lines lines, QWidget* parent)
@@ -74,6 +144,8 @@ TextView::TextView(Lines lines, QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(lines_ == Lines::Wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     updateMetrics();
@@ -210,11 +282,16 @@ void TextView::append(std::u16string_view text)
 {
     if (text.empty())
         return;
-    QScrollBar* vertical = verticalScrollBar();
+    auto* vertical = static_cast<QuietScrollBar*>(verticalScrollBar());
+    auto* horizontal = static_cast<QuietScrollBar*>(horizontalScrollBar());
     const bool showedEnd = vertical->value() == vertical->maximum();
+    vertical->hold();
+    horizontal->hold();
     change(store_.size(), store_.size(), text, false);
     if (showedEnd)
         vertical->setValue(vertical->maximum());
+    vertical->release();
+    horizontal->release();
 }
 
 // Every change of the text goes through here: the store, the rows, the
@@ -428,10 +505,14 @@ int TextView::visibleRows() const { return std::max(1, (viewport()->height() - 2
 
 std::int64_t TextView::leftPixels() const { return std::int64_t(horizontalScrollBar()->value()) * pixelsPerStep_; }
 
+// The ranges follow the text. Their change is kept from the scroll area:
+// it would lay the bars out again at every tick and so repaint both, though
+// whether a bar shows never depends on its range here.
 void TextView::updateScrollBars()
 {
     const int rows = visibleRows();
     QScrollBar* vertical = verticalScrollBar();
+    const QSignalBlocker quietVertical(vertical);
     vertical->setRange(0, int(std::clamp<std::int64_t>(rowCount() - rows, 0, INT_MAX)));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
@@ -441,6 +522,7 @@ void TextView::updateScrollBars()
     const std::int64_t beyond = std::max<std::int64_t>(0, widest - viewport()->width());
     pixelsPerStep_ = 1 + beyond / (std::int64_t(1) << 30);
     QScrollBar* horizontal = horizontalScrollBar();
+    const QSignalBlocker quietHorizontal(horizontal);
     horizontal->setRange(0, int(beyond / pixelsPerStep_));
     horizontal->setPageStep(int(std::max<std::int64_t>(1, viewport()->width() / pixelsPerStep_)));
     horizontal->setSingleStep(int(std::max<std::int64_t>(1, 20 / pixelsPerStep_)));
