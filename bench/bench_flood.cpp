@@ -2,7 +2,7 @@
 // the running window through the real RS232 library.
 //
 //   bench_flood                 every scenario, each in a process of its own
-//   bench_flood SCENARIO        one of: flood, paced, longline-100k, longline-1m,
+//   bench_flood SCENARIO        one of: flood, flood-10m, paced, longline-100k, longline-1m,
 //                               longline-paced, idle
 //
 // Printed per scenario: seconds until the last byte is shown, bytes per
@@ -251,6 +251,8 @@ int main(int argc, char** argv)
     const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (scenario == QLatin1String("flood"))
         return Feed("flood", MixedStream(1 << 20), 0);
+    if (scenario == QLatin1String("flood-10m"))
+        return Feed("flood-10MB", MixedStream(10 << 20), 0);
     if (scenario == QLatin1String("paced"))
         return Feed("paced-300KB/s", MixedStream(1 << 20), 300 * 1024);
     if (scenario == QLatin1String("longline-100k"))
@@ -263,7 +265,7 @@ int main(int argc, char** argv)
         return Idle();
 
     int failures = 0;
-    for (const char* each : {"flood", "paced", "longline-100k", "longline-1m", "longline-paced", "idle"}) {
+    for (const char* each : {"flood", "flood-10m", "paced", "longline-100k", "longline-1m", "longline-paced", "idle"}) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(each)});

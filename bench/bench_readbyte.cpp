@@ -1,6 +1,7 @@
 // What draining a flood costs per byte: READBYTE, which refills its buffer
 // with one read of everything waiting, next to one read() system call per
-// byte on the same kind of pseudo-terminal.
+// byte on the same kind of pseudo-terminal; and how much an unread port
+// holds.
 #include "RS232.h"
 #include "pseudo_terminal.h"
 
@@ -73,8 +74,36 @@ void SystemCallPerByte(benchmark::State& state)
     SetCounters(state);
 }
 
+// How much arrives unread on an open port before the system stops taking
+// more: what a 100 ms poll may find at most without loss, on a
+// pseudo-terminal (where the writer then waits; a UART would lose bytes).
+void UnreadBytesAPortHolds(benchmark::State& state)
+{
+    PseudoTerminal cable;
+    cable.becomePort(1);
+    if (OPENCOM(1, 115200, 0, 8, 0, 100, 1) != 1) {
+        state.SkipWithError("OPENCOM failed");
+        return;
+    }
+    cable.setNonBlocking();
+    std::size_t held = 0;
+    for (auto _ : state) {
+        held = 0;
+        for (std::size_t taken = 1; taken > 0; held += taken)
+            taken = cable.offer(Chunk());
+        state.PauseTiming();
+        while (READBYTE(1) >= 0) {
+        }
+        state.ResumeTiming();
+    }
+    CLOSECOM(1);
+    state.counters["held_bytes"] = double(held);
+    state.counters["kept_up_at_100ms_poll_bytes_per_s"] = double(held) * 10;
+}
+
 BENCHMARK(ReadbytePerByte);
 BENCHMARK(SystemCallPerByte);
+BENCHMARK(UnreadBytesAPortHolds)->Iterations(5);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 //   paced           80-character lines, CR LF, at 115200 baud (11,520 B/s)
 //                   in pieces every millisecond, as a USB adapter delivers
 //   long-line       one 10 MB line (LF only) first, then the paced lines
+//   full-box        10 MB of 80-character lines first, then the paced lines
 //   unread          the port is left open but unread (a later open of
 //                   COM2 fails); 50 MB is offered to it
 #include "pseudo_terminal.h"
@@ -197,15 +198,19 @@ int Scenario(const QString& scenario, const QString& terminal)
                     double(after.wakeUps - before.wakeUps) / 10);
     } else if (scenario == QLatin1String("paced")) {
         paced("paced lines, empty box");
-    } else if (scenario == QLatin1String("long-line")) {
+    } else if (scenario == QLatin1String("long-line") || scenario == QLatin1String("full-box")) {
+        const bool oneLine = scenario == QLatin1String("long-line");
         const Sample before = Measure(pid);
-        const std::vector<unsigned char> line = Lines(10 * (1 << 20), "\n");
-        cable.write(line);
+        const std::vector<unsigned char> fill = Lines(10 * (1 << 20), oneLine ? "\n" : "\r\n");
+        cable.write(fill);
         Settle(pid);
         const Sample after = Measure(pid);
-        std::printf("  one 10 MB line taken in: %.2f s of processor, rss %.1f -> %.1f MB (%.2f bytes a character)\n",
+        // A line feed adds nothing to the box.
+        const double characters = double(fill.size()) * 79.0 / 80.0;
+        std::printf("  %s taken in: %.2f s of processor, rss %.1f -> %.1f MB (%.2f bytes a character)\n",
+                    oneLine ? "one 10 MB line" : "10 MB of 80-character lines",
                     after.processorSeconds - before.processorSeconds, before.residentMegabytes, after.residentMegabytes,
-                    (after.residentMegabytes - before.residentMegabytes) * 1048576.0 / double(line.size() - line.size() / 80));
+                    (after.residentMegabytes - before.residentMegabytes) * 1048576.0 / characters);
         paced("paced lines after it");
     } else if (scenario == QLatin1String("unread")) {
         // COM2 in the port list, then Otevřít COM: that open fails, and COM1
@@ -242,7 +247,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_x11 idle|paced|long-line|unread [TERMINAL ...]\n");
+        std::fprintf(stderr, "usage: bench_x11 idle|paced|long-line|full-box|unread [TERMINAL ...]\n");
         return 2;
     }
     QStringList terminals = arguments.mid(1);

@@ -93,7 +93,7 @@ RS232_API void SENDBYTE(int16_t port, int16_t value);
  *
  * How often to call it: on Linux the tty layer holds what arrives, in the
  * line discipline's 4 KB and then in the driver's flip buffers (up to 640 KB
- * a port); a pseudo-terminal holds about 20 KB, and then its writer waits.
+ * a port); a pseudo-terminal holds about 15 KB, and then its writer waits.
  * On Windows the driver's receive queue is asked for 64 KB. A program that
  * reads everything every 100 ms therefore keeps up without loss to at least
  * 40 KB/s on any of them (409600 baud at 10 bits a byte), more than

@@ -6,6 +6,9 @@
 namespace {
 
 constexpr qint64 kFrameMs = 16;
+// A tick that takes a flood without line ends hands it over in pieces of
+// this many characters, so that what gathers stays small.
+constexpr std::size_t kLargestPending = 32 * 1024;
 
 } // namespace
 
@@ -25,6 +28,9 @@ void ReceiveBox::add(std::int16_t value)
         lineEnded_ = true;
         if (sinceShown_.hasExpired(kFrameMs))
             show();
+    } else if (pending_.size() >= kLargestPending) {
+        box_->append(pending_);
+        pending_.clear();
     }
 }
 
