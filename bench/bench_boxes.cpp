@@ -2,7 +2,8 @@
 // lot: with one 10 MB line in the receive box, a paint, a sideways scroll
 // step at the line's far end, and a click on "Smazat zápis"; with one 1 MB
 // line of digits without spaces in the send box, a key and a paste, each
-// until it is on the screen. Memory per received character, for 10 MB of
+// until it is on the screen, and for comparison a key in Qt's own plain text
+// box wrapping anywhere. Memory per received character, for 10 MB of
 // lines and for one 10 MB line arriving through the receive tick.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; under an X server
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -110,6 +112,25 @@ void KeyInTheSendBoxWithAMegabyteLine(benchmark::State& state)
     }
 }
 
+// For comparison, the other way considered for the send box: Qt's own
+// plain text box with the linear wrap mode. It lays the whole paragraph out
+// again on every key.
+void KeyInAPlainTextEditWrappingAnywhere(benchmark::State& state)
+{
+    QPlainTextEdit box;
+    box.setWordWrapMode(QTextOption::WrapAnywhere);
+    box.resize(97, 305);
+    box.show();
+    box.setPlainText(MegabyteOfDigits().left(int(state.range(0))));
+    box.moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    state.SetLabel(std::to_string(state.range(0) / 1024) + "KB_line");
+    for (auto _ : state) {
+        QTest::keyClick(&box, Qt::Key_5);
+        box.viewport()->repaint();
+    }
+}
+
 void PasteAMegabyteLineIntoTheSendBox(benchmark::State& state)
 {
     Window window;
@@ -156,6 +177,7 @@ BENCHMARK(PaintWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(ScrollStepAtTheFarEndOfATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ClickSmazatZapisWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(KeyInTheSendBoxWithAMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KeyInAPlainTextEditWrappingAnywhere)->Arg(100 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

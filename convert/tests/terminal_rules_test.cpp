@@ -117,3 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Sending{u"12\r\n3", kNothing}, Sending{u"9E9\r\n", kNothing}));
 
 } // namespace
+
+namespace {
+
+struct Received {
+    std::int16_t value;
+    std::optional<char16_t> added;
+};
+
+void PrintTo(const Received& received, std::ostream* out) { *out << "READBYTE gave " << received.value; }
+
+class ReceivedCharacterTest : public testing::TestWithParam<Received> {};
+
+TEST_P(ReceivedCharacterTest, AddsWhatTheReceiveRuleSays)
+{
+    EXPECT_EQ(ReceivedCharacter(GetParam().value), GetParam().added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReceivedCharacterTest,
+    testing::Values(Received{13, u'\n'}, Received{10, std::nullopt}, Received{-1, std::nullopt},
+                    Received{256, std::nullopt}, Received{-32768, std::nullopt}, Received{0, u'\0'},
+                    Received{65, u'A'}, Received{0x8A, u'\u0160'}, Received{0xE8, u'\u010D'},
+                    Received{0x81, u'\u0081'}, Received{255, u'\u02D9'}));
+
+} // namespace

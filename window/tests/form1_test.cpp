@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(received(), QStringLiteral(" A"));
     }
 
-    void aCarriageReturnRepaintsAtOnceButAtMostOncePerFrame()
+    void aCarriageReturnRepaintsAtOnceAndOnlyOnce()
     {
         openPort("1");
         auto* viewport = control<TextView>("Text4")->viewport();
@@ -532,6 +532,8 @@ private slots:
         QTest::qWait(20);
         FakeRs232::QueueBytes("A\r");
         tick();
+        QCOMPARE(counter.paints, 1);
+        QApplication::processEvents();
         QCOMPARE(counter.paints, 1);
 
         QTest::qWait(20);

@@ -211,6 +211,23 @@ private slots:
         QCOMPARE(view->textBetween(0, 3), QStringLiteral("end"));
     }
 
+    // A line thousands of millions of pixels wide still scrolls to its end.
+    void aLineWiderThanTheScrollRangeScrollsToItsEnd()
+    {
+        show(TextView::Lines::RunOn, QString(), 0);
+        QFont huge = view->font();
+        huge.setPixelSize(400);
+        view->setFont(huge);
+        const QString line = QString(6 * 1000 * 1000, QLatin1Char('W')) + QStringLiteral("!");
+        view->setText(line);
+        QScrollBar* bar = view->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const QRect last = view->characterRect(line.size() - 1);
+        QVERIFY2(last.left() >= 0 && last.right() <= view->viewport()->width() + 1,
+                 qPrintable(QStringLiteral("the last character is at %1").arg(last.left())));
+    }
+
     void accessibilityToolsReadAnEditableText()
     {
         // As a screen reader does, through the platform.
