@@ -10,7 +10,7 @@
 // (QT_QPA_PLATFORM=xcb) the figures include the trip to the server.
 #include "Form1.h"
 #include "fake_rs232_control.h"
-#include "start_up.h"
+#include "bench_application.h"
 #include "text_view.h"
 
 #include <QApplication>
@@ -183,14 +183,4 @@ BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    PrepareApplication(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

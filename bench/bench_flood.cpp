@@ -11,7 +11,7 @@
 // clear button waited while bytes poured in.
 #include "Form1.h"
 #include "pseudo_terminal.h"
-#include "start_up.h"
+#include "bench_application.h"
 #include "terminal_rules.h"
 #include "text_view.h"
 
@@ -244,10 +244,7 @@ int Idle()
 
 int main(int argc, char** argv)
 {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    PrepareApplication(application);
+    const auto application = BenchmarkApplication(argc, argv);
     const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (scenario == QLatin1String("flood"))
         return Feed("flood", MixedStream(1 << 20), 0);

@@ -33,14 +33,21 @@ void SetCounters(benchmark::State& state)
     state.counters["per_byte"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// COM1 opened on the cable through the library.
+bool OpenAsComOne(const PseudoTerminal& cable, benchmark::State& state)
+{
+    cable.becomePort(1);
+    if (OPENCOM(1, 115200, 0, 8, 0, 100, 1) == 1)
+        return true;
+    state.SkipWithError("OPENCOM failed");
+    return false;
+}
+
 void ReadbytePerByte(benchmark::State& state)
 {
     PseudoTerminal cable;
-    cable.becomePort(1);
-    if (OPENCOM(1, 115200, 0, 8, 0, 100, 1) != 1) {
-        state.SkipWithError("OPENCOM failed");
+    if (!OpenAsComOne(cable, state))
         return;
-    }
     for (auto _ : state) {
         cable.write(Chunk());
         std::size_t got = 0;
@@ -80,11 +87,8 @@ void SystemCallPerByte(benchmark::State& state)
 void UnreadBytesAPortHolds(benchmark::State& state)
 {
     PseudoTerminal cable;
-    cable.becomePort(1);
-    if (OPENCOM(1, 115200, 0, 8, 0, 100, 1) != 1) {
-        state.SkipWithError("OPENCOM failed");
+    if (!OpenAsComOne(cable, state))
         return;
-    }
     cable.setNonBlocking();
     std::size_t held = 0;
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 // added by setting the box's whole text again per character, at small sizes.
 #include "Form1.h"
 #include "fake_rs232_control.h"
-#include "start_up.h"
+#include "bench_application.h"
 #include "text_view.h"
 
 #include <QApplication>
@@ -140,13 +140,4 @@ BENCHMARK(ResetWholeTextPerCharacter)->Arg(0)->Arg(10 * 1024)->Arg(100 * 1024)->
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    PrepareApplication(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -46,6 +46,22 @@ QString ParityName(QSerialPort::Parity parity)
     }
 }
 
+// An input line of the modem: its bit in the system's status word.
+struct InputLine {
+    unsigned long bit;
+    QSerialPort::PinoutSignal signal;
+};
+
+QSerialPort::PinoutSignals Active(unsigned long status, const InputLine (&lines)[4])
+{
+    QSerialPort::PinoutSignals active = QSerialPort::NoSignal;
+    for (const InputLine& line : lines) {
+        if (status & line.bit)
+            active |= line.signal;
+    }
+    return active;
+}
+
 QString Refused(const LineSettings& settings)
 {
     return QStringLiteral("refuses these line settings: %1 data bits with %2")
@@ -384,19 +400,14 @@ void SerialLine::setBreak(bool on)
 
 QSerialPort::PinoutSignals SerialLine::inputs()
 {
+    static constexpr InputLine kLines[] = {{MS_CTS_ON, QSerialPort::ClearToSendSignal},
+                                           {MS_DSR_ON, QSerialPort::DataSetReadySignal},
+                                           {MS_RING_ON, QSerialPort::RingIndicatorSignal},
+                                           {MS_RLSD_ON, QSerialPort::DataCarrierDetectSignal}};
     DWORD status = 0;
     if (!isOpen() || !::GetCommModemStatus(Handle(handle_), &status))
         return QSerialPort::NoSignal;
-    QSerialPort::PinoutSignals active = QSerialPort::NoSignal;
-    if (status & MS_CTS_ON)
-        active |= QSerialPort::ClearToSendSignal;
-    if (status & MS_DSR_ON)
-        active |= QSerialPort::DataSetReadySignal;
-    if (status & MS_RING_ON)
-        active |= QSerialPort::RingIndicatorSignal;
-    if (status & MS_RLSD_ON)
-        active |= QSerialPort::DataCarrierDetectSignal;
-    return active;
+    return Active(status, kLines);
 }
 
 #else
@@ -551,19 +562,14 @@ void SerialLine::setBreak(bool on)
 
 QSerialPort::PinoutSignals SerialLine::inputs()
 {
+    static constexpr InputLine kLines[] = {{TIOCM_CTS, QSerialPort::ClearToSendSignal},
+                                           {TIOCM_DSR, QSerialPort::DataSetReadySignal},
+                                           {TIOCM_RI, QSerialPort::RingIndicatorSignal},
+                                           {TIOCM_CD, QSerialPort::DataCarrierDetectSignal}};
     int lines = 0;
     if (!isOpen() || ::ioctl(Descriptor(handle_), TIOCMGET, &lines) != 0)
         return QSerialPort::NoSignal;
-    QSerialPort::PinoutSignals active = QSerialPort::NoSignal;
-    if (lines & TIOCM_CTS)
-        active |= QSerialPort::ClearToSendSignal;
-    if (lines & TIOCM_DSR)
-        active |= QSerialPort::DataSetReadySignal;
-    if (lines & TIOCM_RI)
-        active |= QSerialPort::RingIndicatorSignal;
-    if (lines & TIOCM_CD)
-        active |= QSerialPort::DataCarrierDetectSignal;
-    return active;
+    return Active(static_cast<unsigned long>(lines), kLines);
 }
 
 #endif

@@ -455,28 +455,24 @@ void TextView::paste()
         userEdit(std::min(caret_, anchor_), std::max(caret_, anchor_), LineBreaksOf(pasted));
 }
 
-void TextView::undo()
-{
-    if (undo_.empty())
-        return;
-    Edit edit = std::move(undo_.back());
-    undo_.pop_back();
-    change(edit.at, edit.at + std::int64_t(edit.inserted.size()), edit.removed, false);
-    caret_ = anchor_ = edit.at + std::int64_t(edit.removed.size());
-    ensureVisible(caret_);
-    redo_.push_back(std::move(edit));
-}
+void TextView::undo() { replay(undo_, redo_, false); }
 
-void TextView::redo()
+void TextView::redo() { replay(redo_, undo_, true); }
+
+// Takes the last edit of one history, makes it again forwards (redo) or
+// backwards (undo), and moves it to the other history.
+void TextView::replay(std::vector<Edit>& from, std::vector<Edit>& to, bool forwards)
 {
-    if (redo_.empty())
+    if (from.empty())
         return;
-    Edit edit = std::move(redo_.back());
-    redo_.pop_back();
-    change(edit.at, edit.at + std::int64_t(edit.removed.size()), edit.inserted, false);
-    caret_ = anchor_ = edit.at + std::int64_t(edit.inserted.size());
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    const std::u16string& gone = forwards ? edit.removed : edit.inserted;
+    const std::u16string& made = forwards ? edit.inserted : edit.removed;
+    change(edit.at, edit.at + std::int64_t(gone.size()), made, false);
+    caret_ = anchor_ = edit.at + std::int64_t(made.size());
     ensureVisible(caret_);
-    undo_.push_back(std::move(edit));
+    to.push_back(std::move(edit));
 }
 
 // ---- geometry

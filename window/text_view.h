@@ -104,6 +104,7 @@ private:
 
     void change(std::int64_t from, std::int64_t to, std::u16string_view text, bool undoable);
     void userEdit(std::int64_t from, std::int64_t to, std::u16string_view text);
+    void replay(std::vector<Edit>& from, std::vector<Edit>& to, bool forwards);
     void moveCaret(std::int64_t position, bool select);
     std::int64_t wordEnd(std::int64_t from) const;
     std::int64_t wordStart(std::int64_t from) const;
