@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct OpenArguments {
@@ -23,8 +24,18 @@ struct OpenArguments {
 // lists, in that order. Each is read by NumberFromText and rounded down; the
 // port is that number And 7. Empty when no open is to be attempted: the port
 // is 0, or a number does not fit the width it is passed in (a buffer of
-// 100000, a baud rate beyond 32 bits, 1E400 anywhere).
-std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16string_view, 6>& texts);
+// 100000, a baud rate beyond 32 bits, 1E400 anywhere); then *whyNot, when
+// given, says in words (UTF-8) which list and what is wrong with its text.
+std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16string_view, 6>& texts,
+                                                    std::string* whyNot = nullptr);
+
+// The port that a port list's text names: its number rounded down, And 7.
+// Empty for 0 or a number too large to read.
+std::optional<std::int16_t> PortFromText(std::u16string_view text);
+
+// The line settings of an open in words: "4800 baud, 8 data bits, no parity,
+// 1 stop bit".
+std::string OpenedSettings(const OpenArguments& call);
 
 // The byte that a change of the send box sends, given the box's whole text
 // with CR LF line ends: when the text ends with a line feed, the number read

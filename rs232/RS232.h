@@ -142,6 +142,26 @@ RS232_API void REALTIME(void);
 /* Puts back the priority that the thread had before REALTIME. */
 RS232_API void NORMALTIME(void);
 
+/*
+ * Words for a person, beyond the routines above: for a window that shows why
+ * an open failed, which device a port is, and that a device went away. Each
+ * writes a NUL-terminated UTF-8 text into text, at most size bytes with the
+ * NUL, cut at a character's boundary; with size 0 it writes nothing.
+ */
+
+/* The last report made for a port 1 to 7, as on standard error without the
+ * leading "RS232: ", for instance "COM1 (/dev/ttyUSB0): the port is busy:
+ * another program has it open". Returns how many reports there have been
+ * for the port since the library was loaded, 0 when none (the text is then
+ * empty): a caller that keeps the count sees when a new one comes. */
+RS232_API int32_t COMREPORT(int16_t port, char *text, int32_t size);
+
+/* The device that a port 1 to 7 names at this moment and the system's
+ * description of it, "/dev/ttyUSB0 (FT232R USB UART)"; or why there is
+ * none, "nothing is there (the system lists 0 serial ports)". Returns 1 when
+ * a device is there, 0 when not. Lists the system's ports each time. */
+RS232_API int16_t COMDEVICE(int16_t port, char *text, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

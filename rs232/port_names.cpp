@@ -1,5 +1,6 @@
 #include "port_names.h"
 
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -82,4 +83,26 @@ QString DeviceForPort(int port, int* listed)
     }
     return {};
 #endif
+}
+
+QString DescribePort(int port, bool* there)
+{
+    int listed = 0;
+    const QString device = DeviceForPort(port, &listed);
+    *there = false;
+    if (device.isEmpty())
+        return QStringLiteral("nothing is there (the system lists %1 serial port%2)")
+            .arg(listed)
+            .arg(listed == 1 ? QString() : QStringLiteral("s"));
+    const QSerialPortInfo info(device);
+#ifdef Q_OS_WIN
+    if (info.isNull())
+        return QStringLiteral("%1, which the system does not list").arg(device);
+#else
+    if (!QFileInfo::exists(device))
+        return QStringLiteral("%1, which does not exist").arg(device);
+#endif
+    *there = true;
+    const QString description = info.isNull() ? QString() : info.description();
+    return description.isEmpty() ? device : QStringLiteral("%1 (%2)").arg(device, description);
 }

@@ -15,3 +15,8 @@ QString DeviceForPort(int port, int* listed);
 // natural order (ttyUSB2 before ttyUSB10). On macOS only the cu. devices,
 // which do not wait for a carrier, are kept.
 QStringList InPortOrder(QStringList names);
+
+// The device behind a port 1 to 7 in words, for a person: its path and the
+// system's description of it ("/dev/ttyUSB0 (FT232R USB UART)"); or, when
+// there is none, why. *there says which.
+QString DescribePort(int port, bool* there);

@@ -6,7 +6,9 @@
 #include "report.h"
 #include "serial_line.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -42,6 +44,20 @@ int16_t Refuse(int port, const QString& device, const QString& why)
     if (SerialLine* line = LineOf(port))
         line->close();
     return 0;
+}
+
+// Copies text as UTF-8 with its NUL into size bytes, cutting at a
+// character's boundary.
+void CopyOut(const QString& text, char* out, int32_t size)
+{
+    if (!out || size <= 0)
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    qsizetype length = std::min<qsizetype>(utf8.size(), size - 1);
+    while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(out, utf8.constData(), static_cast<std::size_t>(length));
+    out[length] = '\0';
 }
 
 int16_t InputLine(int16_t port, QSerialPort::PinoutSignal signal)
@@ -124,6 +140,22 @@ int16_t DCD(int16_t port) { return InputLine(port, QSerialPort::DataCarrierDetec
 int16_t INPUTS(int16_t port)
 {
     return static_cast<int16_t>(16 * CTS(port) + 32 * DSR(port) + 64 * RI(port) + 128 * DCD(port));
+}
+
+int32_t COMREPORT(int16_t port, char* text, int32_t size)
+{
+    const LastReport last = LastReportFor(port);
+    CopyOut(last.text, text, size);
+    return last.count;
+}
+
+int16_t COMDEVICE(int16_t port, char* text, int32_t size)
+{
+    bool there = false;
+    const QString words = IsPort(port) ? DescribePort(port, &there)
+                                       : QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts);
+    CopyOut(words, text, size);
+    return there ? 1 : 0;
 }
 
 } // extern "C"

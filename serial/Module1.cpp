@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -14,14 +15,43 @@
 
 namespace {
 
-enum Routine {
-    kOpencom, kClosecom, kSendbyte, kReadbyte, kDtr, kRts, kTxd, kCts, kDsr, kRi, kDcd, kInputs,
-    kTimeinit, kTimeread, kDelay, kRealtime, kNormaltime, kRoutines
+// Each routine of the library with its function type, declared once: a call
+// goes through this type, whatever the types of the arguments at the call.
+template <typename Signature>
+struct Routine;
+
+template <typename Result, typename... Parameters>
+struct Routine<Result(Parameters...)> {
+    using Function = Result (*)(Parameters...);
+    std::size_t index;
+    const char* name;
+    // A library of the routines' first kind may lack the words for a person.
+    bool optional = false;
 };
 
-constexpr std::array<const char*, kRoutines> kNames = {
-    "OPENCOM", "CLOSECOM", "SENDBYTE", "READBYTE", "DTR", "RTS", "TXD", "CTS", "DSR",
-    "RI", "DCD", "INPUTS", "TIMEINIT", "TIMEREAD", "DELAY", "REALTIME", "NORMALTIME"};
+using Int16 = std::int16_t;
+using Int32 = std::int32_t;
+
+constexpr Routine<Int16(Int16, Int32, Int16, Int16, Int16, Int16, Int16)> kOpencom{0, "OPENCOM"};
+constexpr Routine<void(Int16)> kClosecom{1, "CLOSECOM"};
+constexpr Routine<void(Int16, Int16)> kSendbyte{2, "SENDBYTE"};
+constexpr Routine<Int16(Int16)> kReadbyte{3, "READBYTE"};
+constexpr Routine<void(Int16, Int16)> kDtr{4, "DTR"};
+constexpr Routine<void(Int16, Int16)> kRts{5, "RTS"};
+constexpr Routine<void(Int16, Int16)> kTxd{6, "TXD"};
+constexpr Routine<Int16(Int16)> kCts{7, "CTS"};
+constexpr Routine<Int16(Int16)> kDsr{8, "DSR"};
+constexpr Routine<Int16(Int16)> kRi{9, "RI"};
+constexpr Routine<Int16(Int16)> kDcd{10, "DCD"};
+constexpr Routine<Int16(Int16)> kInputs{11, "INPUTS"};
+constexpr Routine<void()> kTimeinit{12, "TIMEINIT"};
+constexpr Routine<Int32()> kTimeread{13, "TIMEREAD"};
+constexpr Routine<void(Int16)> kDelay{14, "DELAY"};
+constexpr Routine<void()> kRealtime{15, "REALTIME"};
+constexpr Routine<void()> kNormaltime{16, "NORMALTIME"};
+constexpr Routine<Int32(Int16, char*, Int32)> kComreport{17, "COMREPORT", true};
+constexpr Routine<Int16(Int16, char*, Int32)> kComdevice{18, "COMDEVICE", true};
+constexpr std::size_t kRoutines = 19;
 
 #if defined(Q_OS_WIN)
 constexpr auto kFileName = "RS232.dll";
@@ -59,18 +89,18 @@ class Binding {
 public:
     // The routine, or null when it or the library cannot be found. A failed
     // load is tried again only when reload is set.
-    QFunctionPointer routine(Routine which, bool reload)
+    QFunctionPointer routine(std::size_t index, const char* name, bool optional, bool reload)
     {
         if (!library_.isLoaded() && ((loadFailed_ && !reload) || !load()))
             return nullptr;
-        if (!lookedUp_[which]) {
-            lookedUp_[which] = true;
-            found_[which] = library_.resolve(kNames[which]);
-            if (!found_[which])
+        if (!lookedUp_[index]) {
+            lookedUp_[index] = true;
+            found_[index] = library_.resolve(name);
+            if (!found_[index] && !optional)
                 Say(QStringLiteral("The serial library RS232 (%1) has no routine %2.")
-                        .arg(library_.fileName(), QLatin1String(kNames[which])));
+                        .arg(library_.fileName(), QLatin1String(name)));
         }
-        return found_[which];
+        return found_[index];
     }
 
 private:
@@ -79,6 +109,9 @@ private:
 #ifdef Q_OS_WIN
         ::SetDllDirectoryW(L"");
 #endif
+        // The reason given is that of the first library found that would
+        // not load (an empty or broken file beside the program), not that of
+        // the last place searched.
         QString reason;
         for (const QString& candidate : Candidates()) {
             const bool bare = !candidate.contains(QLatin1Char('/'));
@@ -91,7 +124,8 @@ private:
                 lookedUp_.fill(false);
                 return true;
             }
-            reason = library_.errorString();
+            if (reason.isEmpty())
+                reason = library_.errorString();
         }
         loadFailed_ = true;
         Say(QStringLiteral("The serial library RS232 cannot be loaded, so no port can be opened: %1").arg(reason));
@@ -110,27 +144,46 @@ Binding& TheBinding()
     return binding;
 }
 
-template <typename Function>
-Function Find(Routine which, bool reload = false)
+template <typename T>
+struct Exactly {
+    using Type = T;
+};
+
+template <typename Result, typename... Parameters>
+auto Find(Routine<Result(Parameters...)> routine, bool reload = false)
 {
-    return reinterpret_cast<Function>(TheBinding().routine(which, reload));
+    using Function = typename Routine<Result(Parameters...)>::Function;
+    return reinterpret_cast<Function>(TheBinding().routine(routine.index, routine.name, routine.optional, reload));
 }
 
-template <typename Result, typename... Arguments>
-Result CallOr(Result fallback, Routine which, Arguments... arguments)
+// Calls the routine with its own parameter types; the fallback when it is
+// not there.
+template <typename Result, typename... Parameters>
+Result CallOr(typename Exactly<Result>::Type fallback, Routine<Result(Parameters...)> routine,
+              typename Exactly<Parameters>::Type... arguments)
 {
-    using Function = Result (*)(Arguments...);
-    if (const auto function = Find<Function>(which))
+    if (const auto function = Find(routine))
         return function(arguments...);
     return fallback;
 }
 
-template <typename... Arguments>
-void Call(Routine which, Arguments... arguments)
+template <typename... Parameters>
+void Call(Routine<void(Parameters...)> routine, typename Exactly<Parameters>::Type... arguments)
 {
-    using Function = void (*)(Arguments...);
-    if (const auto function = Find<Function>(which))
+    if (const auto function = Find(routine))
         function(arguments...);
+}
+
+// A text that a routine writes, as it gives it, with what it returns.
+template <typename Result>
+std::optional<std::pair<Result, QString>> Words(Routine<Result(Int16, char*, Int32)> routine, Int16 port)
+{
+    const auto function = Find(routine);
+    if (!function)
+        return std::nullopt;
+    std::array<char, 1024> text{};
+    const Result result = function(port, text.data(), Int32(text.size()));
+    return std::make_pair(result, QString::fromUtf8(text.data()));
 }
 
 } // namespace
@@ -140,28 +193,38 @@ namespace Module1 {
 std::int16_t OPENCOM(std::int16_t port, std::int32_t baud, std::int16_t parity, std::int16_t dataBits,
                      std::int16_t stopBits, std::int16_t timeout, std::int16_t buffer)
 {
-    using Function = std::int16_t (*)(std::int16_t, std::int32_t, std::int16_t, std::int16_t, std::int16_t,
-                                      std::int16_t, std::int16_t);
-    const auto function = Find<Function>(kOpencom, true);
+    const auto function = Find(kOpencom, true);
     return function ? function(port, baud, parity, dataBits, stopBits, timeout, buffer) : std::int16_t(0);
 }
 
 void CLOSECOM(std::int16_t port) { Call(kClosecom, port); }
 void SENDBYTE(std::int16_t port, std::int16_t value) { Call(kSendbyte, port, value); }
-std::int16_t READBYTE(std::int16_t port) { return CallOr(std::int16_t(-1), kReadbyte, port); }
+std::int16_t READBYTE(std::int16_t port) { return CallOr(-1, kReadbyte, port); }
 
 void DTR(std::int16_t port, std::int16_t on) { Call(kDtr, port, on); }
 void RTS(std::int16_t port, std::int16_t on) { Call(kRts, port, on); }
 void TXD(std::int16_t port, std::int16_t on) { Call(kTxd, port, on); }
-std::int16_t CTS(std::int16_t port) { return CallOr(std::int16_t(0), kCts, port); }
-std::int16_t DSR(std::int16_t port) { return CallOr(std::int16_t(0), kDsr, port); }
-std::int16_t RI(std::int16_t port) { return CallOr(std::int16_t(0), kRi, port); }
-std::int16_t DCD(std::int16_t port) { return CallOr(std::int16_t(0), kDcd, port); }
-std::int16_t INPUTS(std::int16_t port) { return CallOr(std::int16_t(0), kInputs, port); }
+std::int16_t CTS(std::int16_t port) { return CallOr(0, kCts, port); }
+std::int16_t DSR(std::int16_t port) { return CallOr(0, kDsr, port); }
+std::int16_t RI(std::int16_t port) { return CallOr(0, kRi, port); }
+std::int16_t DCD(std::int16_t port) { return CallOr(0, kDcd, port); }
+std::int16_t INPUTS(std::int16_t port) { return CallOr(0, kInputs, port); }
 void TIMEINIT() { Call(kTimeinit); }
-std::int32_t TIMEREAD() { return CallOr(std::int32_t(0), kTimeread); }
+std::int32_t TIMEREAD() { return CallOr(0, kTimeread); }
 void DELAY(std::int16_t milliseconds) { Call(kDelay, milliseconds); }
 void REALTIME() { Call(kRealtime); }
 void NORMALTIME() { Call(kNormaltime); }
+
+std::optional<Report> COMREPORT(std::int16_t port)
+{
+    const auto words = Words(kComreport, port);
+    return words ? std::optional<Report>(Report{words->first, words->second}) : std::nullopt;
+}
+
+std::optional<Device> COMDEVICE(std::int16_t port)
+{
+    const auto words = Words(kComdevice, port);
+    return words ? std::optional<Device>(Device{words->first != 0, words->second}) : std::nullopt;
+}
 
 } // namespace Module1

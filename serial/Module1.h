@@ -5,13 +5,16 @@
 // where the system keeps libraries (never from the working folder). Each
 // routine is looked up by its name on its own first call and kept.
 //
-// When the library or a routine cannot be found, one line on standard error
-// says so; OPENCOM then gives 0, READBYTE and the input lines -1 or 0, and
+// When the library or one of its seventeen routines cannot be found, one line
+// on standard error says so; OPENCOM then gives 0, READBYTE and the input lines -1 or 0, and
 // the others do nothing. The next OPENCOM tries the load again, so a user who
 // mends the installation need not restart.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 namespace Module1 {
 
@@ -34,5 +37,23 @@ std::int32_t TIMEREAD();
 void DELAY(std::int16_t milliseconds);
 void REALTIME();
 void NORMALTIME();
+
+// Words for a person, from a library that has them; empty from one that
+// lacks the routine, which is then not reported.
+
+// The last report the library made for a port, and how many there have been
+// since it was loaded (0: none, and no text).
+struct Report {
+    std::int32_t count;
+    QString text;
+};
+std::optional<Report> COMREPORT(std::int16_t port);
+
+// The device that a port names now and its description, or why there is none.
+struct Device {
+    bool there;
+    QString text;
+};
+std::optional<Device> COMDEVICE(std::int16_t port);
 
 } // namespace Module1

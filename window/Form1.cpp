@@ -3,6 +3,7 @@
 #include "Module1.h"
 #include "box_text.h"
 #include "command_button.h"
+#include "drop_down_list.h"
 #include "terminal_rules.h"
 
 #include <QCloseEvent>
@@ -108,14 +109,16 @@ TextView* TextBox(const char* name, TextView::Lines lines, QWidget* parent)
 QComboBox* List(int number, const ListContents& contents, QWidget* parent)
 {
     const QByteArray name = "Combo" + QByteArray::number(number);
-    auto* list = Named(new QComboBox, name.constData(), parent);
+    auto* list = Named(new DropDownList, name.constData(), parent);
     list->setEditable(true);
     list->setCompleter(nullptr);
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setDuplicatesEnabled(true);
     list->addItems(contents.items);
     const QString initial = QString::fromUtf8(contents.initialText);
-    list->setCurrentIndex(std::max(0, int(list->findText(initial))));
+    // The current item is the one the text names, or none: "0 no parity" is
+    // none of its items, so Down from it gives the first.
+    list->setCurrentIndex(int(list->findText(initial)));
     list->setEditText(initial);
     list->setFont(Arial(8.25));
     return list;
@@ -188,6 +191,7 @@ void Form1::chainTabOrder()
 void Form1::connectEvents()
 {
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(static_cast<DropDownList*>(Combo[0]), &DropDownList::droppingDown, this, &Form1::Combo1_DropDown);
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     connect(Text1, &TextView::textChanged, this, &Form1::Text1_Change);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -203,8 +207,10 @@ void Form1::Command1_Click()
     std::array<QString, 6> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = Combo[i]->currentText();
+    std::string whyNot;
     const auto call = OpenArgumentsFromTexts(
-        {Utf16(texts[0]), Utf16(texts[1]), Utf16(texts[2]), Utf16(texts[3]), Utf16(texts[4]), Utf16(texts[5])});
+        {Utf16(texts[0]), Utf16(texts[1]), Utf16(texts[2]), Utf16(texts[3]), Utf16(texts[4]), Utf16(texts[5])},
+        &whyNot);
     PortNumber = call ? call->port : 0;
     const std::int16_t outcome = call ? Module1::OPENCOM(call->port, call->baudRate, call->parity, call->dataBits,
                                                          call->stopBits, call->sendTimeout, call->bufferSize)
@@ -214,6 +220,52 @@ void Form1::Command1_Click()
         PortNumber = 0;
     } else {
         Label1->setText(QStringLiteral("COM open"));
+    }
+    explainOpen(call, outcome, whyNot);
+}
+
+// Label1's tooltip, which accessibility tools give as its description, says
+// what the caption cannot: why the open failed, in the library's words, or
+// which device is open with which settings. A library without words for a
+// person leaves it empty.
+void Form1::explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const std::string& whyNot)
+{
+    if (!call) {
+        Label1->setToolTip(QString::fromStdString(whyNot));
+        return;
+    }
+    const auto report = Module1::COMREPORT(call->port);
+    reportsSeen_ = report ? report->count : 0;
+    if (outcome == 0) {
+        Label1->setToolTip(report ? report->text : QString());
+        return;
+    }
+    const auto device = Module1::COMDEVICE(call->port);
+    Label1->setToolTip(device ? QStringLiteral("COM%1: %2, %3")
+                                    .arg(call->port)
+                                    .arg(device->text, QString::fromStdString(OpenedSettings(*call)))
+                              : QString());
+}
+
+// A report from the library since the open means the device went away (a
+// send of the window's is always a byte): the tooltip says so, and how to go
+// on. The caption stays; only a click of Command1 changes it.
+void Form1::noticeReports()
+{
+    const auto report = Module1::COMREPORT(PortNumber);
+    if (!report || report->count == reportsSeen_)
+        return;
+    reportsSeen_ = report->count;
+    Label1->setToolTip(report->text + QStringLiteral(". Plug the cable back in and click \"Otevřít COM\"."));
+}
+
+// Each item names the device its port is at this moment, as the list opens.
+void Form1::Combo1_DropDown()
+{
+    for (int i = 0; i < Combo[0]->count(); ++i) {
+        const auto port = PortFromText(Utf16(Combo[0]->itemText(i)));
+        const auto device = port ? Module1::COMDEVICE(*port) : std::nullopt;
+        Combo[0]->setItemData(i, device ? QVariant(device->text) : QVariant(), Qt::ToolTipRole);
     }
 }
 
@@ -225,6 +277,7 @@ void Form1::Timer1_Timer()
     for (std::int16_t value = Module1::READBYTE(PortNumber); value != -1; value = Module1::READBYTE(PortNumber))
         received_->add(value);
     received_->flush();
+    noticeReports();
 }
 
 // A line ended in the send box goes out as one byte.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "receive_box.h"
+#include "terminal_rules.h"
 #include "text_view.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QGroupBox;
@@ -39,12 +41,16 @@ private:
     void connectEvents();
 
     void Command1_Click();
+    void Combo1_DropDown();
     void Timer1_Timer();
     void Text1_Change();
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
     void Command5_Click();
+
+    void explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const std::string& whyNot);
+    void noticeReports();
 
     std::int16_t PortNumber = 0;
 
@@ -66,4 +72,7 @@ private:
     // has is no change.
     QString text1AtLastChange_;
     std::optional<ReceiveBox> received_;
+    // How many reports the library had made for PortNumber when the window
+    // last looked.
+    std::int32_t reportsSeen_ = 0;
 };

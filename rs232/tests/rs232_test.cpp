@@ -307,3 +307,44 @@ TEST(Rs232ModemLines, ClosedPortsReadZeroAndIgnoreWrites)
 }
 
 } // namespace
+
+namespace {
+
+// The words for a person: the last report for a port, as on standard error,
+// with a count that shows a new one; and the device a port names.
+TEST(Rs232Words, TheLastReportIsWhatStandardErrorSaidWithACount)
+{
+    ::setenv("RS232_COM4", "/dev/nečeho", 1);
+    char text[200] = {};
+    const int32_t before = COMREPORT(4, text, sizeof text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OPENCOM(4, 9600, 0, 8, 0, 100, 1), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(COMREPORT(4, text, sizeof text), before + 1);
+    EXPECT_EQ("RS232: " + std::string(text) + "\n", said);
+
+    // Cut to the room given, never inside a character: "COM4 (/dev/ne" and
+    // not half of the "č".
+    char small[15] = {};
+    COMREPORT(4, small, sizeof small);
+    EXPECT_EQ(std::string(small), "COM4 (/dev/ne");
+    EXPECT_EQ(COMREPORT(4, nullptr, 0), before + 1);
+    EXPECT_EQ(COMREPORT(0, text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), "");
+}
+
+TEST(Rs232Words, TheDeviceOfAPortInWords)
+{
+    PseudoTerminal cable;
+    cable.becomePort(6);
+    ::setenv("RS232_COM7", "/dev/no-such-serial-device", 1);
+    char text[200] = {};
+    EXPECT_EQ(COMDEVICE(6, text, sizeof text), 1);
+    EXPECT_EQ(std::string(text), cable.device());
+    EXPECT_EQ(COMDEVICE(7, text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), "/dev/no-such-serial-device, which does not exist");
+    EXPECT_EQ(COMDEVICE(0, text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), "there is no such port; ports are COM1 to COM7");
+}
+
+} // namespace

@@ -28,7 +28,19 @@ TEST(BindingWithoutLibrary, FailsSafelyOnceThenLoadsTheLibraryWhenItAppears)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("RS232"), std::string::npos) << said;
 
+    // A broken library is reported with its own fault, not with that of the
+    // system's search that follows it.
     ASSERT_TRUE(installed.mkpath("."));
+    QFile broken(beside);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.close();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Module1::OPENCOM(1, 1200, 0, 8, 0, 100, 1), 0);
+    const std::string brokenSaid = testing::internal::GetCapturedStderr();
+    EXPECT_NE(brokenSaid.find(QDir::cleanPath(beside).toStdString()), std::string::npos) << brokenSaid;
+    EXPECT_EQ(brokenSaid.find("No such file"), std::string::npos) << brokenSaid;
+    QFile::remove(beside);
+
     ASSERT_TRUE(QFile::copy(FAKE_RS232_PATH, beside));
     EXPECT_EQ(Module1::OPENCOM(1, 1200, 0, 8, 0, 100, 1), 1) << "the library that appeared was not loaded";
     EXPECT_EQ(Module1::CTS(1), 1);

@@ -371,6 +371,90 @@ private slots:
         QCOMPARE(CallsOf("SENDBYTE"), sent);
     }
 
+    // Every way of ending a line in the send box sends, as Enter does.
+    void sendingByAnyLineEnd_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
+    void sendingByAnyLineEnd()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        auto* text1 = control<TextView>("Text1");
+        QTest::keyClicks(text1, "44");
+        QTest::keyClick(text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 44"));
+        QCOMPARE(text1->text(), QStringLiteral("44\r\n"));
+    }
+
+    // A long line wraps in the send box, which has a vertical bar only, and
+    // runs on in the receive box, which has both.
+    void theSendBoxWrapsAndTheReceiveBoxDoesNot()
+    {
+        const QString line(300, QLatin1Char('9'));
+        auto* text1 = control<TextView>("Text1");
+        auto* text4 = control<TextView>("Text4");
+        text1->setText(line);
+        text4->setText(line);
+        QCOMPARE(text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(text1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(text4->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(text4->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(text1->characterRect(299).top() > text1->characterRect(0).top());
+        QCOMPARE(text4->characterRect(299).top(), text4->characterRect(0).top());
+        QVERIFY(text4->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Down from the text a list starts with gives the item after the one the
+    // text names, or the first when it names none.
+    void downFromTheStartOfAList_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Combo1") << 1 << "2 COM2";
+        QTest::newRow("Combo2") << 2 << "2400";
+        QTest::newRow("Combo3") << 3 << "0 no";
+        QTest::newRow("Combo5") << 5 << "1 stop1.5";
+    }
+
+    void downFromTheStartOfAList()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, after);
+        list(number)->setFocus();
+        QTest::keyClick(list(number), Qt::Key_Down);
+        QCOMPARE(list(number)->currentText(), after);
+    }
+
+    // A library without the words for a person: no tooltip, nothing else.
+    void aLibraryWithoutWordsLeavesTheToolTipsEmpty()
+    {
+        openPort("1");
+        QCOMPARE(control<QLabel>("Label1")->toolTip(), QString());
+        tick();
+        QCOMPARE(control<QLabel>("Label1")->toolTip(), QString());
+        openPort("2", 0);
+        QCOMPARE(control<QLabel>("Label1")->toolTip(), QString());
+        list(1)->showPopup();
+        for (int item = 0; item < list(1)->count(); ++item)
+            QCOMPARE(list(1)->itemData(item, Qt::ToolTipRole), QVariant());
+        list(1)->hidePopup();
+        QCOMPARE(Calls().count(QStringLiteral("OPENCOM")), 2);
+    }
+
+    void aPortThatMakesNoCallIsExplainedFromTheText()
+    {
+        openPort("0 COM0");
+        QCOMPARE(control<QLabel>("Label1")->toolTip(),
+                 QStringLiteral("The port \"0 COM0\" names no port: the port is its number And 7, which is 0. "
+                                "Pick COM1 to COM7."));
+    }
+
     void sendingGoesToTheOpenPort()
     {
         openPort("3");
