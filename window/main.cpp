@@ -1,4 +1,5 @@
 #include "Form1.h"
+#include "signal_close.h"
 #include "start_up.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     PrepareApplication(application);
     Form1 form;
+    CloseOnSignals(&form);
     form.show();
     return application.exec();
 }
