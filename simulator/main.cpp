@@ -1,14 +1,20 @@
 // picaxe-board: plays a PICAXE with a CD4094 at the far end of a serial line,
 // on a pseudo-terminal that the terminal opens as its port.
 //
-//   picaxe-board [--path-file FILE]
+//   picaxe-board [--path-file FILE] [--baud RATE] [--no-window]
 //
 // Prints the device to open (and writes it to FILE when asked), then for each
-// byte that arrives latches it, shows the lamps Q1 to Q8 and answers with a
-// line such as "44 = 00101100". Runs until stopped.
-#include "board.h"
+// byte that arrives latches it, shows the outputs Q1 to Q8 and answers with a
+// line such as "44 = 00101100". With a display it shows them in a window of
+// its own; with --no-window, or without a display, as lamps on its console.
+// With --baud it listens at that rate only, and a byte that the terminal
+// sends at another arrives garbled, as on a real board. Runs until stopped,
+// or until its window is closed.
+#include "board_window.h"
+#include "line_speed.h"
+#include "session.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSaveFile>
 #include <QSocketNotifier>
 
@@ -16,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,13 +41,52 @@ void WriteAll(int fd, const std::string& bytes)
     }
 }
 
+class ConsoleView : public BoardSession::View {
+public:
+    void latched(std::uint8_t byte, const Cd4094& chip, const std::string&) override
+    {
+        std::printf("%3u  %s\n", byte, Lamps(chip).c_str());
+        std::fflush(stdout);
+    }
+    void note(const std::string& line) override
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+};
+
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+// The value after an option, or empty.
+QString Option(const QStringList& arguments, const QString& name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    const qsizetype pathFileAt = arguments.indexOf(QStringLiteral("--path-file"));
+    bool windowed = HasDisplay();
+    for (int i = 1; i < argc; ++i)
+        windowed = windowed && std::strcmp(argv[i], "--no-window") != 0;
+    std::unique_ptr<QCoreApplication> application(windowed ? new QApplication(argc, argv)
+                                                            : new QCoreApplication(argc, argv));
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString pathFile = Option(arguments, QStringLiteral("--path-file"));
+    std::optional<int> listenBaud;
+    if (const QString baud = Option(arguments, QStringLiteral("--baud")); !baud.isEmpty()) {
+        if (baud.toInt() <= 0) {
+            std::fprintf(stderr, "picaxe-board: --baud needs a rate above 0, not %s\n", qPrintable(baud));
+            return 2;
+        }
+        listenBaud = baud.toInt();
+    }
 
     termios raw{};
     cfmakeraw(&raw);
@@ -57,28 +103,34 @@ int main(int argc, char** argv)
 
     std::printf("picaxe-board: a PICAXE with a CD4094 is on %s\n", name);
     std::printf("Open it in the terminal as COM1 with RS232_COM1=%s\n", name);
+    if (listenBaud)
+        std::printf("It listens at %d baud only.\n", *listenBaud);
     std::fflush(stdout);
-    if (pathFileAt >= 0 && pathFileAt + 1 < arguments.size()) {
-        QSaveFile pathFile(arguments.at(pathFileAt + 1));
-        if (!pathFile.open(QIODevice::WriteOnly) || pathFile.write(name) < 0 || !pathFile.commit()) {
-            std::fprintf(stderr, "picaxe-board: cannot write %s\n", qPrintable(pathFile.fileName()));
+    if (!pathFile.isEmpty()) {
+        QSaveFile file(pathFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(name) < 0 || !file.commit()) {
+            std::fprintf(stderr, "picaxe-board: cannot write %s\n", qPrintable(pathFile));
             return 1;
         }
     }
 
-    Cd4094 chip;
+    ConsoleView console;
+    std::unique_ptr<BoardWindow> window;
+    if (windowed) {
+        window = std::make_unique<BoardWindow>(QString::fromLocal8Bit(name));
+        if (listenBaud)
+            window->note("listening at " + std::to_string(*listenBaud) + " baud");
+        window->show();
+    }
+    BoardSession session(listenBaud, window ? static_cast<BoardSession::View&>(*window) : console);
     QSocketNotifier arrivals(board, QSocketNotifier::Read);
     QObject::connect(&arrivals, &QSocketNotifier::activated, [&] {
         unsigned char bytes[4096];
         const ssize_t count = ::read(board, bytes, sizeof bytes);
-        for (ssize_t i = 0; i < count; ++i) {
-            Latch(chip, bytes[i]);
-            std::printf("%3u  %s\n", bytes[i], Lamps(chip).c_str());
-            WriteAll(board, Reply(bytes[i], chip));
-        }
-        std::fflush(stdout);
+        if (count > 0)
+            WriteAll(board, session.arrived(bytes, std::size_t(count), TerminalBaud(board)));
     });
-    const int status = application.exec();
+    const int status = QCoreApplication::exec();
     ::close(device);
     ::close(board);
     return status;

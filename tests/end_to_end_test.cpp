@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 class EndToEndTest : public QObject, private WindowDriver {
@@ -29,6 +31,7 @@ private:
     void showAndOpen(Form1& form)
     {
         window = &form;
+        form.move(410, 10);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
@@ -37,20 +40,38 @@ private:
     }
 
 private slots:
+    // Starts a board and gives the device it is on. For the screenshot the
+    // board shows its window on the left, where the terminal's goes beside it.
+    QString startBoard(QProcess& process, QStringList arguments)
+    {
+        const QString pathFile = folder.filePath(QStringLiteral("board%1").arg(quintptr(&process)));
+        arguments << QStringLiteral("--path-file") << pathFile;
+        if (screenshot().isEmpty())
+            arguments << QStringLiteral("--no-window");
+        else
+            arguments << QStringLiteral("-qwindowgeometry") << QStringLiteral("+10+10");
+        process.start(QStringLiteral(PICAXE_BOARD), arguments);
+        if (!process.waitForStarted())
+            return {};
+        for (int i = 0; i < 100 && !QFile::exists(pathFile); ++i)
+            QTest::qWait(100);
+        QFile path(pathFile);
+        return path.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(path.readAll()) : QString();
+    }
+
+    static QByteArray screenshot() { return qgetenv("PICAXE_SCREENSHOT"); }
+
+private slots:
     void initTestCase()
     {
         PrepareApplication(*qApp);
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(folder.isValid());
-        const QString pathFile = folder.filePath(QStringLiteral("board"));
         connect(&board, &QProcess::readyReadStandardOutput, this,
                 [this] { boardSaid += QString::fromUtf8(board.readAllStandardOutput()); });
-        board.start(QStringLiteral(PICAXE_BOARD), {QStringLiteral("--path-file"), pathFile});
-        QVERIFY(board.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathFile), 10000);
-        QFile path(pathFile);
-        QVERIFY(path.open(QIODevice::ReadOnly));
-        qputenv("RS232_COM1", path.readAll());
+        const QString device = startBoard(board, {});
+        QVERIFY(!device.isEmpty());
+        qputenv("RS232_COM1", device.toLocal8Bit());
     }
 
     void cleanupTestCase()
@@ -66,14 +87,20 @@ private slots:
 
         typeLine(QStringLiteral("44"));
         QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n"), 5000);
-        QTRY_VERIFY(boardSaid.contains(QStringLiteral(" 44  Q1 ○  Q2 ○  Q3 ●  Q4 ●  Q5 ○  Q6 ●  Q7 ○  Q8 ○")));
+        if (screenshot().isEmpty())
+            QTRY_VERIFY(boardSaid.contains(QStringLiteral(" 44  Q1 ○  Q2 ○  Q3 ●  Q4 ●  Q5 ○  Q6 ●  Q7 ○  Q8 ○")));
 
-        typeLine(QStringLiteral("100"));
         typeLine(QStringLiteral("255"));
-        QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n100 = 01100100\r\n255 = 11111111\r\n"), 5000);
-        const QByteArray screenshot = qgetenv("PICAXE_SCREENSHOT");
-        if (!screenshot.isEmpty())
-            QVERIFY(form.grab().save(QString::fromLocal8Bit(screenshot)));
+        typeLine(QStringLiteral("100"));
+        QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n255 = 11111111\r\n100 = 01100100\r\n"), 5000);
+        // Both windows as the X server shows them: the board's on the left.
+        if (!screenshot().isEmpty()) {
+            QTest::qWait(500);
+            const QRect both(0, 0, form.geometry().right() + 10, std::max(form.geometry().bottom(), 330) + 10);
+            QVERIFY(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                        .save(QString::fromLocal8Bit(screenshot())));
+        }
 
         QString expected = received();
         for (int value = 101; value < 141; ++value) {
@@ -89,6 +116,33 @@ private slots:
         QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral(" "));
         const auto command3 = control<QPushButton>("Command3");
         QCOMPARE(RunUntilTheProgramEnds(&form, [command3] { QTest::mouseClick(command3, Qt::LeftButton); }), 0);
+    }
+
+    // A board that listens at 2400 baud only, and a terminal at 1200: 44
+    // arrives as the two bytes a UART at 2400 samples from it.
+    void aBoardAtAnotherRateGarblesTheBytes()
+    {
+        QProcess strict;
+        QString strictSaid;
+        connect(&strict, &QProcess::readyReadStandardOutput, this,
+                [&] { strictSaid += QString::fromUtf8(strict.readAllStandardOutput()); });
+        const QByteArray usual = qgetenv("RS232_COM1");
+        const QString device = startBoard(strict, {QStringLiteral("--baud"), QStringLiteral("2400")});
+        QVERIFY(!device.isEmpty());
+        qputenv("RS232_COM1", device.toLocal8Bit());
+        {
+            Form1 form;
+            showAndOpen(form);
+            typeLine(QStringLiteral("44"));
+            QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("224 = 11100000\r\n134 = 10000110\r\n"), 5000);
+            if (screenshot().isEmpty())
+                QTRY_VERIFY(strictSaid.contains(
+                    QStringLiteral("settings differ: the terminal sends 1200 baud, the board listens at 2400")));
+            QVERIFY(form.close());
+        }
+        qputenv("RS232_COM1", usual);
+        strict.terminate();
+        strict.waitForFinished();
     }
 
     // The terminal ended and started again: the board is still there.

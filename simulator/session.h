@@ -1,0 +1,34 @@
+// What the board does with the bytes that reach it: each is latched into the
+// CD4094 and answered with its value and bits. With a rate of its own the
+// board listens as a UART at that rate, so bytes sent at another arrive
+// garbled, and it says so once per rate it meets.
+#pragma once
+
+#include "board.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class BoardSession {
+public:
+    // Where the board shows what happens: lamps on a console, or a window.
+    class View {
+    public:
+        virtual ~View() = default;
+        virtual void latched(std::uint8_t byte, const Cd4094& chip, const std::string& reply) = 0;
+        virtual void note(const std::string& line) = 0;
+    };
+
+    // listenBaud: the rate the board listens at; none takes any rate.
+    BoardSession(std::optional<int> listenBaud, View& view) : listenBaud_(listenBaud), view_(view) {}
+
+    // Bytes from the line, sent at the terminal's rate; what to send back.
+    std::string arrived(const unsigned char* bytes, std::size_t count, int terminalBaud);
+
+private:
+    std::optional<int> listenBaud_;
+    View& view_;
+    Cd4094 chip_;
+    int rateNoted_ = 0;
+};
