@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
@@ -150,6 +153,31 @@ private slots:
         QCOMPARE(view->cursorPosition(), 11);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->characterRect(2).center());
         QCOMPARE(view->textBetween(view->anchorPosition(), view->cursorPosition()), QStringLiteral("hello"));
+    }
+
+    // The usual menu: what it offers follows the selection, and its actions
+    // act on the box.
+    void theContextMenuActsOnTheBox()
+    {
+        show(TextView::Lines::RunOn, QStringLiteral("abc"), 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                offered << action->text().remove(QLatin1Char('&')) + (action->isEnabled() ? "" : " (off)");
+                if (action->text() == QLatin1String("Select All"))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view->viewport(), &event);
+        QCOMPARE(offered, (QStringList{"Cut (off)", "Copy (off)", "Paste", "Delete (off)", "Select All"}));
+        QCOMPARE(view->textBetween(view->anchorPosition(), view->cursorPosition()), QStringLiteral("abc"));
     }
 
     void undoTakesBackTypingAsOneStep()
