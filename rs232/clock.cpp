@@ -2,17 +2,17 @@
 // NORMALTIME. They touch no port.
 #include "RS232.h"
 
-#include <QElapsedTimer>
-
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <optional>
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/resource.h>
 #include <time.h>
-#ifdef Q_OS_LINUX
+#ifdef __linux__
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -20,22 +20,21 @@
 
 namespace {
 
-QElapsedTimer& Clock()
-{
-    static QElapsedTimer clock;
-    return clock;
-}
+using Clock = std::chrono::steady_clock;
+
+// When TIMEINIT was last called; empty before.
+std::optional<Clock::time_point> started;
 
 bool realtime = false;
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 int priorityBeforeRealtime = THREAD_PRIORITY_NORMAL;
 #else
 int priorityBeforeRealtime = 0;
 
 id_t CallingThread()
 {
-#ifdef Q_OS_LINUX
+#ifdef __linux__
     // On Linux a nice value belongs to a thread, named by its id.
     return static_cast<id_t>(::syscall(SYS_gettid));
 #else
@@ -48,13 +47,13 @@ id_t CallingThread()
 
 extern "C" {
 
-void TIMEINIT(void) { Clock().start(); }
+void TIMEINIT(void) { started = Clock::now(); }
 
 int32_t TIMEREAD(void)
 {
-    if (!Clock().isValid())
+    if (!started)
         return 0;
-    const qint64 elapsed = Clock().elapsed();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *started).count();
     return elapsed > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                          : static_cast<int32_t>(elapsed);
 }
@@ -63,7 +62,7 @@ void DELAY(int16_t milliseconds)
 {
     if (milliseconds <= 0)
         return;
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     ::Sleep(static_cast<DWORD>(milliseconds));
 #else
     timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
@@ -76,7 +75,7 @@ void DELAY(int16_t milliseconds)
 
 void REALTIME(void)
 {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     if (!realtime)
         priorityBeforeRealtime = ::GetThreadPriority(::GetCurrentThread());
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
@@ -95,7 +94,7 @@ void NORMALTIME(void)
 {
     if (!realtime)
         return;
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     ::SetThreadPriority(::GetCurrentThread(), priorityBeforeRealtime);
 #else
     ::setpriority(PRIO_PROCESS, CallingThread(), priorityBeforeRealtime);

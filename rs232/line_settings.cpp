@@ -1,48 +1,52 @@
 #include "line_settings.h"
 
-std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity,
-                                                  std::int16_t dataBits, std::int16_t stopBits,
-                                                  QString* reason)
+std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits,
+                                                  std::int16_t stopBits, Said* reason)
 {
-    static constexpr QSerialPort::Parity kParities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
-                                                        QSerialPort::EvenParity, QSerialPort::MarkParity,
-                                                        QSerialPort::SpaceParity};
-    if (baudRate <= 0) {
-        *reason = QStringLiteral("the baud rate %1 is not a rate; it must be above 0").arg(baudRate);
+    static constexpr Parity kParities[] = {Parity::None, Parity::Odd, Parity::Even, Parity::Mark, Parity::Space};
+    const auto refuse = [reason](Reason why, std::string detail) {
+        *reason = Said{why, {std::move(detail)}};
         return std::nullopt;
-    }
-    if (parity < 0 || parity > 4) {
-        *reason = QStringLiteral("the parity code %1 is none of 0 none, 1 odd, 2 even, 3 mark, 4 space").arg(parity);
-        return std::nullopt;
-    }
-    if (dataBits < 5 || dataBits > 8) {
-        *reason = QStringLiteral("%1 data bits is not a setting; a serial port has 5 to 8").arg(dataBits);
-        return std::nullopt;
-    }
-    if (stopBits < 0 || stopBits > 2) {
-        *reason = QStringLiteral("the stop-bits code %1 is none of 0 one, 1 one and a half, 2 two").arg(stopBits);
-        return std::nullopt;
-    }
-    if (stopBits == 1 && dataBits != 5) {
-        *reason = QStringLiteral("one and a half stop bits go only with 5 data bits, not %1").arg(dataBits);
-        return std::nullopt;
-    }
-    if (stopBits == 2 && dataBits == 5) {
-        *reason = QStringLiteral("two stop bits go only with 6 to 8 data bits, not 5");
-        return std::nullopt;
-    }
+    };
+    if (baudRate <= 0)
+        return refuse(Reason::BaudNotARate, std::to_string(baudRate));
+    if (parity < 0 || parity > 4)
+        return refuse(Reason::ParityCode, std::to_string(parity));
+    if (dataBits < 5 || dataBits > 8)
+        return refuse(Reason::DataBits, std::to_string(dataBits));
+    if (stopBits < 0 || stopBits > 2)
+        return refuse(Reason::StopBitsCode, std::to_string(stopBits));
+    if (stopBits == 1 && dataBits != 5)
+        return refuse(Reason::OneAndAHalfStopBits, std::to_string(dataBits));
+    if (stopBits == 2 && dataBits == 5)
+        return refuse(Reason::TwoStopBits, {});
+    static constexpr StopBits kStops[] = {StopBits::One, StopBits::OneAndAHalf, StopBits::Two};
+    return LineSettings{baudRate, kParities[parity], dataBits, kStops[stopBits]};
+}
 
-    QSerialPort::StopBits stop = QSerialPort::OneStop;
-    if (stopBits == 1) {
-#ifdef Q_OS_WIN
-        stop = QSerialPort::OneAndHalfStop;
-#else
-        // The termios interface has no 1.5; with 5 data bits a UART sends its
-        // "two" stop bits as one and a half.
-        stop = QSerialPort::TwoStop;
-#endif
-    } else if (stopBits == 2) {
-        stop = QSerialPort::TwoStop;
+std::string ParityName(Parity parity)
+{
+    switch (parity) {
+    case Parity::Odd: return "odd parity";
+    case Parity::Even: return "even parity";
+    case Parity::Mark: return "mark parity";
+    case Parity::Space: return "space parity";
+    case Parity::None: break;
     }
-    return LineSettings{baudRate, kParities[parity], static_cast<QSerialPort::DataBits>(dataBits), stop};
+    return "no parity";
+}
+
+std::chrono::microseconds TimeToSend(std::size_t bytes, const LineSettings& settings)
+{
+    // In half bits, so that one and a half stop bits count exactly.
+    const std::int64_t stopHalves = settings.stopBits == StopBits::One ? 2 : settings.stopBits == StopBits::Two ? 4 : 3;
+    const std::int64_t frameHalves = 2 * (1 + settings.dataBits + (settings.parity == Parity::None ? 0 : 1)) + stopHalves;
+    const std::int64_t halves = static_cast<std::int64_t>(bytes) * frameHalves;
+    return std::chrono::microseconds(halves * 1'000'000 / (2 * std::int64_t{settings.baudRate}));
+}
+
+bool CloseEnough(std::int64_t held, std::int32_t asked)
+{
+    const std::int64_t off = held > asked ? held - asked : asked - held;
+    return off * 50 <= std::int64_t{asked};
 }

@@ -1,23 +1,37 @@
 // Line settings as the library's callers number them, checked and turned
-// into what Qt Serial Port asks of the device.
+// into what is asked of the device.
 #pragma once
 
-#include <QSerialPort>
-#include <QString>
+#include "reasons.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+
+enum class Parity { None, Odd, Even, Mark, Space };
+enum class StopBits { One, OneAndAHalf, Two };
 
 struct LineSettings {
-    qint32 baudRate;
-    QSerialPort::Parity parity;
-    QSerialPort::DataBits dataBits;
-    QSerialPort::StopBits stopBits;
+    std::int32_t baudRate;
+    Parity parity;
+    int dataBits;
+    StopBits stopBits;
 };
 
 // Parity codes 0-4 (none, odd, even, mark, space), data bits 5-8, stop-bits
 // codes 0-2 (one, one and a half, two), as a UART allows them together.
-// Empty with the reason in words when the combination is not one a UART has.
-std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity,
-                                                  std::int16_t dataBits, std::int16_t stopBits,
-                                                  QString* reason);
+// Empty, with the reason, when the combination is not one a UART has.
+std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits,
+                                                  std::int16_t stopBits, Said* reason);
+
+// "no parity", "odd parity", ...
+std::string ParityName(Parity parity);
+
+// How long a UART takes to send this many bytes with these settings.
+std::chrono::microseconds TimeToSend(std::size_t bytes, const LineSettings& settings);
+
+// True when a rate that a device holds is within 2 % of the one asked, as a
+// UART at the far end still reads it.
+bool CloseEnough(std::int64_t held, std::int32_t asked);

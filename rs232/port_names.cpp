@@ -1,37 +1,51 @@
 #include "port_names.h"
 
-#include <QFileInfo>
-#include <QSerialPortInfo>
+#include "port_list.h"
+#include "reasons.h"
 
 #include <algorithm>
+#include <cctype>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
-bool IsUsbAdapter(const QString& name)
+bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+bool IsUsbAdapter(const std::string& name)
 {
-    return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"))
-        || name.startsWith(QLatin1String("cu.usb"));
+    return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM") || StartsWith(name, "cu.usb");
 }
 
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
 // Runs of digits compare by their value, so ttyUSB2 comes before ttyUSB10.
-bool NaturalLess(const QString& a, const QString& b)
+bool NaturalLess(const std::string& a, const std::string& b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
+    std::size_t i = 0;
+    std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype startA = i;
-            const qsizetype startB = j;
-            while (i < a.size() && a[i].isDigit())
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            while (i < a.size() && a[i] == '0')
                 ++i;
-            while (j < b.size() && b[j].isDigit())
+            while (j < b.size() && b[j] == '0')
                 ++j;
-            const QString numberA = a.mid(startA, i - startA);
-            const QString numberB = b.mid(startB, j - startB);
-            const unsigned long long valueA = numberA.toULongLong();
-            const unsigned long long valueB = numberB.toULongLong();
-            if (valueA != valueB)
-                return valueA < valueB;
+            std::size_t endA = i;
+            std::size_t endB = j;
+            while (endA < a.size() && IsDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && IsDigit(b[endB]))
+                ++endB;
+            const std::string numberA = a.substr(i, endA - i);
+            const std::string numberB = b.substr(j, endB - j);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size();
+            if (numberA != numberB)
+                return numberA < numberB;
+            i = endA;
+            j = endB;
             continue;
         }
         if (a[i] != b[j])
@@ -44,12 +58,12 @@ bool NaturalLess(const QString& a, const QString& b)
 
 } // namespace
 
-QStringList InPortOrder(QStringList names)
+std::vector<std::string> InPortOrder(std::vector<std::string> names)
 {
-    if (std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return n.startsWith(QLatin1String("cu.")); }))
-        names.removeIf([](const QString& n) { return n.startsWith(QLatin1String("tty.")); });
-
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    if (std::any_of(names.cbegin(), names.cend(), [](const std::string& n) { return StartsWith(n, "cu."); }))
+        names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return StartsWith(n, "tty."); }),
+                    names.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const bool usbA = IsUsbAdapter(a);
         const bool usbB = IsUsbAdapter(b);
         if (usbA != usbB)
@@ -59,50 +73,48 @@ QStringList InPortOrder(QStringList names)
     return names;
 }
 
-QString DeviceForPort(int port, int* listed)
+std::string DeviceForPort(int port, int* listed)
 {
     *listed = 0;
-    const QString chosen = qEnvironmentVariable(qPrintable(QStringLiteral("RS232_COM%1").arg(port)));
-    if (!chosen.isEmpty())
+    const std::string chosen = EnvironmentVariable("RS232_COM" + std::to_string(port));
+    if (!chosen.empty())
         return chosen;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(port);
+#ifdef _WIN32
+    return "COM" + std::to_string(port);
 #else
-    const auto ports = QSerialPortInfo::availablePorts();
-    QStringList names;
-    for (const auto& info : ports)
-        names << info.portName();
+    const std::vector<SystemPort> ports = ListSystemPorts();
+    std::vector<std::string> names;
+    for (const SystemPort& listedPort : ports)
+        names.push_back(listedPort.name);
     names = InPortOrder(names);
-    *listed = int(names.size());
-    if (port > names.size())
+    *listed = static_cast<int>(names.size());
+    if (port > static_cast<int>(names.size()))
         return {};
-    const QString name = names.at(port - 1);
-    for (const auto& info : ports) {
-        if (info.portName() == name)
-            return info.systemLocation();
+    const std::string& name = names[static_cast<std::size_t>(port - 1)];
+    for (const SystemPort& listedPort : ports) {
+        if (listedPort.name == name)
+            return listedPort.device;
     }
     return {};
 #endif
 }
 
-QString DescribePort(int port, bool* there)
+std::string DescribePort(int port, bool* there)
 {
     int listed = 0;
-    const QString device = DeviceForPort(port, &listed);
+    const std::string device = DeviceForPort(port, &listed);
     *there = false;
-    if (device.isEmpty())
-        return QStringLiteral("nothing is there (the system lists %1 serial port%2)")
-            .arg(listed)
-            .arg(listed == 1 ? QString() : QStringLiteral("s"));
-    const QSerialPortInfo info(device);
-#ifdef Q_OS_WIN
-    if (info.isNull())
-        return QStringLiteral("%1, which the system does not list").arg(device);
+    if (device.empty())
+        return Words({Reason::NothingThere, {std::to_string(listed), listed == 1 ? "" : "s"}});
+    const std::optional<SystemPort> known = ListedPort(device);
+#ifdef _WIN32
+    if (!known)
+        return Words({Reason::DeviceNotListed, {device}});
 #else
-    if (!QFileInfo::exists(device))
-        return QStringLiteral("%1, which does not exist").arg(device);
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0)
+        return Words({Reason::DeviceDoesNotExist, {device}});
 #endif
     *there = true;
-    const QString description = info.isNull() ? QString() : info.description();
-    return description.isEmpty() ? device : QStringLiteral("%1 (%2)").arg(device, description);
+    return !known || known->description.empty() ? device : device + " (" + known->description + ")";
 }

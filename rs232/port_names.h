@@ -1,22 +1,22 @@
 // Which device stands behind COM1 to COM7.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 // The device for a port 1 to 7: RS232_COMn from the environment when set;
 // otherwise the system's COMn on Windows, and elsewhere the n-th of the
 // ports the system lists, in InPortOrder. Empty when there is none; then
 // *listed says how many ports the system lists.
-QString DeviceForPort(int port, int* listed);
+std::string DeviceForPort(int port, int* listed);
 
 // System port names (ttyS0, ttyUSB1, cu.usbserial-10 ...) in the order that
 // COM1 to COM7 take them: USB adapters first, then the rest, each group in
 // natural order (ttyUSB2 before ttyUSB10). On macOS only the cu. devices,
 // which do not wait for a carrier, are kept.
-QStringList InPortOrder(QStringList names);
+std::vector<std::string> InPortOrder(std::vector<std::string> names);
 
 // The device behind a port 1 to 7 in words, for a person: its path and the
 // system's description of it ("/dev/ttyUSB0 (FT232R USB UART)"); or, when
 // there is none, why. *there says which.
-QString DescribePort(int port, bool* there);
+std::string DescribePort(int port, bool* there);

@@ -11,23 +11,23 @@ std::array<LastReport, 8>& Reports()
     return reports;
 }
 
+bool IsPort(int port) { return port >= 1 && port <= 7; }
+
 } // namespace
 
-void Report(int port, const QString& device, const QString& what)
+void Report(int port, const std::string& device, const Said& what)
 {
-    const QString where = device.isEmpty() ? QStringLiteral("COM%1").arg(port)
-                                           : QStringLiteral("COM%1 (%2)").arg(port).arg(device);
-    const QString text = QStringLiteral("%1: %2").arg(where, what);
-    std::fprintf(stderr, "RS232: %s\n", qUtf8Printable(text));
+    std::string text = "COM" + std::to_string(port);
+    if (!device.empty())
+        text += " (" + device + ")";
+    text += ": " + Words(what);
+    std::fprintf(stderr, "RS232: %s\n", text.c_str());
     std::fflush(stderr);
-    if (port >= 1 && port <= 7) {
+    if (IsPort(port)) {
         LastReport& last = Reports()[static_cast<std::size_t>(port)];
         ++last.count;
-        last.text = text;
+        last.text = std::move(text);
     }
 }
 
-LastReport LastReportFor(int port)
-{
-    return port >= 1 && port <= 7 ? Reports()[static_cast<std::size_t>(port)] : LastReport{};
-}
+LastReport LastReportFor(int port) { return IsPort(port) ? Reports()[static_cast<std::size_t>(port)] : LastReport{}; }

@@ -2,16 +2,19 @@
 // of them kept for each port, for a window that shows it.
 #pragma once
 
-#include <QString>
+#include "reasons.h"
 
-// Writes "RS232: COMn (device): what" as one line on standard error.
-void Report(int port, const QString& device, const QString& what);
+#include <string>
+
+// Writes "RS232: COMn (device): what" as one line on standard error; without
+// " (device)" when the device is empty.
+void Report(int port, const std::string& device, const Said& what);
 
 struct LastReport {
     // How many reports there have been for the port; 0 when none.
     int count = 0;
     // The last, as on standard error without "RS232: ".
-    QString text;
+    std::string text;
 };
 
 // The last report for a port 1 to 7.

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,7 +40,7 @@ SerialLine* OpenLine(int port)
 }
 
 // A failed open: the reason reported, and a line already open left closed.
-int16_t Refuse(int port, const QString& device, const QString& why)
+int16_t Refuse(int port, const std::string& device, const Said& why)
 {
     Report(port, device, why);
     if (SerialLine* line = LineOf(port))
@@ -46,24 +48,25 @@ int16_t Refuse(int port, const QString& device, const QString& why)
     return 0;
 }
 
-// Copies text as UTF-8 with its NUL into size bytes, cutting at a
-// character's boundary.
-void CopyOut(const QString& text, char* out, int32_t size)
+Said NoSuchPort() { return {Reason::NoSuchPort, {std::to_string(kPorts)}}; }
+
+// Copies text with its NUL into size bytes, cutting at a UTF-8 character's
+// boundary.
+void CopyOut(const std::string& text, char* out, int32_t size)
 {
     if (!out || size <= 0)
         return;
-    const QByteArray utf8 = text.toUtf8();
-    qsizetype length = std::min<qsizetype>(utf8.size(), size - 1);
-    while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
-    std::memcpy(out, utf8.constData(), static_cast<std::size_t>(length));
+    std::memcpy(out, text.data(), length);
     out[length] = '\0';
 }
 
-int16_t InputLine(int16_t port, QSerialPort::PinoutSignal signal)
+int16_t InputLine(int16_t port, InputLineBit bit)
 {
     SerialLine* line = OpenLine(port);
-    return line && (line->inputs() & signal) ? 1 : 0;
+    return line && (line->inputs() & bit) ? 1 : 0;
 }
 
 } // namespace
@@ -77,20 +80,19 @@ int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, i
     // they are larger than any buffer number a caller can give.
     (void)buffer;
     if (!IsPort(port))
-        return Refuse(port, {}, QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts));
+        return Refuse(port, {}, NoSuchPort());
     int listed = 0;
-    const QString device = DeviceForPort(port, &listed);
-    if (device.isEmpty())
-        return Refuse(port, {}, QStringLiteral("no serial port is there (the system lists %1); "
-                                               "set RS232_COM%2 to a device to choose one").arg(listed).arg(port));
-    QString reason;
+    const std::string device = DeviceForPort(port, &listed);
+    if (device.empty())
+        return Refuse(port, {}, {Reason::NoDeviceListed, {std::to_string(listed), std::to_string(port)}});
+    Said reason{};
     const auto settings = LineSettingsFromCodes(baud, parity, data_bits, stop_bits, &reason);
     if (!settings)
         return Refuse(port, device, reason);
     auto& line = Lines()[static_cast<std::size_t>(port)];
     if (!line)
         line = std::make_unique<SerialLine>(port);
-    return line->open(device, *settings, timeout < 0 ? 0 : timeout) ? 1 : 0;
+    return line->open(device, *settings, std::chrono::milliseconds(std::max<int16_t>(timeout, 0))) ? 1 : 0;
 }
 
 void CLOSECOM(int16_t port)
@@ -129,17 +131,18 @@ void TXD(int16_t port, int16_t on)
         line->setBreak(on != 0);
 }
 
-int16_t CTS(int16_t port) { return InputLine(port, QSerialPort::ClearToSendSignal); }
+int16_t CTS(int16_t port) { return InputLine(port, kClearToSend); }
 
-int16_t DSR(int16_t port) { return InputLine(port, QSerialPort::DataSetReadySignal); }
+int16_t DSR(int16_t port) { return InputLine(port, kDataSetReady); }
 
-int16_t RI(int16_t port) { return InputLine(port, QSerialPort::RingIndicatorSignal); }
+int16_t RI(int16_t port) { return InputLine(port, kRingIndicator); }
 
-int16_t DCD(int16_t port) { return InputLine(port, QSerialPort::DataCarrierDetectSignal); }
+int16_t DCD(int16_t port) { return InputLine(port, kCarrierDetect); }
 
 int16_t INPUTS(int16_t port)
 {
-    return static_cast<int16_t>(16 * CTS(port) + 32 * DSR(port) + 64 * RI(port) + 128 * DCD(port));
+    SerialLine* line = OpenLine(port);
+    return static_cast<int16_t>(line ? line->inputs() : 0);
 }
 
 int32_t COMREPORT(int16_t port, char* text, int32_t size)
@@ -152,8 +155,7 @@ int32_t COMREPORT(int16_t port, char* text, int32_t size)
 int16_t COMDEVICE(int16_t port, char* text, int32_t size)
 {
     bool there = false;
-    const QString words = IsPort(port) ? DescribePort(port, &there)
-                                       : QStringLiteral("there is no such port; ports are COM1 to COM%1").arg(kPorts);
+    const std::string words = IsPort(port) ? DescribePort(port, &there) : Words(NoSuchPort());
     CopyOut(words, text, size);
     return there ? 1 : 0;
 }

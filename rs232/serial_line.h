@@ -1,28 +1,30 @@
 // One port of the library: a serial device, opened and read by the system's
-// own serial interface (termios, or the Win32 comm API).
+// own serial interface: termios in serial_line_posix.cpp, the Win32 comm API
+// in serial_line_windows.cpp. What both share is in serial_line.cpp.
 //
-// Why not Qt Serial Port for the line itself: it reads whatever arrives into
-// its own buffer from a socket notifier, so a program with an event loop
-// wakes for every piece a USB adapter delivers (a thousand times a second),
-// and a port that is open but never read grows that buffer without limit.
-// Qt has no public switch for that notifier. This line reads only when
-// READBYTE finds its buffer empty: one non-blocking read of everything that
-// waits. Between two reads the operating system holds what arrives, and
-// nothing wakes the program. Qt Serial Port still lists the ports.
+// The line reads only when READBYTE finds its buffer empty: one
+// non-blocking read of everything that waits. Between two reads the
+// operating system holds what arrives, and nothing wakes the program, so a
+// program with an event loop does not wake for every piece a USB adapter
+// delivers, and a port that is open but never read costs no memory.
 //
-// Everything that speaks to the system is in serial_line.cpp.
+// Settings change, and the device's own settings come back at close, only
+// once what was sent has gone out (within a time limit), so that no byte
+// leaves at a rate other than the one it was sent at.
 #pragma once
 
 #include "line_settings.h"
+#include "reasons.h"
 
-#include <QSerialPort>
-#include <QString>
-
-#include <cstdint>
+#include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
-class QLockFile;
+// The input lines of the modem, in the bits of its status register.
+enum InputLineBit : int { kClearToSend = 16, kDataSetReady = 32, kRingIndicator = 64, kCarrierDetect = 128 };
 
 class SerialLine {
 public:
@@ -32,11 +34,11 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     // Opens the device with the settings, or applies them when it is open
-    // already. False, with the reason reported, when that fails; the line is
-    // closed then.
-    bool open(const QString& device, const LineSettings& settings, int sendTimeoutMs);
+    // already; a device that went away unnoticed is opened afresh. False,
+    // with the reason reported, when that fails; the line is closed then.
+    bool open(const std::string& device, const LineSettings& settings, std::chrono::milliseconds sendTimeout);
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return device_ != nullptr; }
 
     // Sends one byte, waiting at most the send timeout for the system to take
     // it; a value outside 0-255 is reported and nothing is sent.
@@ -53,25 +55,45 @@ public:
     void setDataTerminalReady(bool on);
     void setRequestToSend(bool on);
     void setBreak(bool on);
-    QSerialPort::PinoutSignals inputs();
+    // The active input lines, as InputLineBit bits; 0 when closed or when
+    // the device cannot tell.
+    int inputs();
 
 private:
-    bool openDevice(const QString& device);
-    bool apply(const LineSettings& settings);
+    // The system's handle to the device and what the device held before.
+    struct Device;
+    struct DeviceCloser {
+        void operator()(Device* device) const;
+    };
+
+    // Each system's own, in its file.
+    std::optional<Said> openDevice();
+    bool stillThere();
+    std::optional<Said> apply(const LineSettings& settings);
+    // Bytes sent that the device has yet to put on the wire; -1 when it
+    // cannot tell or has gone.
+    long outputQueued();
+    // False when the device has gone.
+    bool writeByte(unsigned char byte);
+    // Appends what waits, up to kLargestRefill; false when the device has gone.
+    bool takeWaiting();
+
+    void drain();
     int refill();
-    void takeWaiting();
     void retireVanished();
-    void fail(const QString& why);
+    bool fail(const Said& why);
+
+    // One refill takes at most this much, so a flood cannot make one
+    // READBYTE hold megabytes; what is left waits in the system.
+    static constexpr std::size_t kLargestRefill = 64 * 1024;
+    static constexpr std::size_t kReadPiece = 4096;
 
     int number_;
-    // A file descriptor, or a Windows HANDLE; -1 when closed.
-    std::intptr_t handle_ = -1;
-    std::unique_ptr<QLockFile> lock_;
-    QString device_;
-    int sendTimeoutMs_ = 0;
+    std::unique_ptr<Device, DeviceCloser> device_;
+    std::string path_;
+    std::optional<LineSettings> settings_;
+    std::chrono::milliseconds sendTimeout_{0};
     std::vector<unsigned char> received_;
     std::size_t next_ = 0;
     bool vanished_ = false;
-    // The device's settings before this line changed them, put back at close.
-    std::vector<unsigned char> savedSettings_;
 };

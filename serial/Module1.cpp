@@ -1,5 +1,7 @@
 #include "Module1.h"
 
+#include "RS232.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,8 +17,10 @@
 
 namespace {
 
-// Each routine of the library with its function type, declared once: a call
-// goes through this type, whatever the types of the arguments at the call.
+// Each routine of the library with its function type, as the library's own
+// header declares it: a call goes through this type, whatever the types of
+// the arguments at the call, and a routine whose declaration changes fails
+// to compile here.
 template <typename Signature>
 struct Routine;
 
@@ -29,28 +33,25 @@ struct Routine<Result(Parameters...)> {
     bool optional = false;
 };
 
-using Int16 = std::int16_t;
-using Int32 = std::int32_t;
-
-constexpr Routine<Int16(Int16, Int32, Int16, Int16, Int16, Int16, Int16)> kOpencom{0, "OPENCOM"};
-constexpr Routine<void(Int16)> kClosecom{1, "CLOSECOM"};
-constexpr Routine<void(Int16, Int16)> kSendbyte{2, "SENDBYTE"};
-constexpr Routine<Int16(Int16)> kReadbyte{3, "READBYTE"};
-constexpr Routine<void(Int16, Int16)> kDtr{4, "DTR"};
-constexpr Routine<void(Int16, Int16)> kRts{5, "RTS"};
-constexpr Routine<void(Int16, Int16)> kTxd{6, "TXD"};
-constexpr Routine<Int16(Int16)> kCts{7, "CTS"};
-constexpr Routine<Int16(Int16)> kDsr{8, "DSR"};
-constexpr Routine<Int16(Int16)> kRi{9, "RI"};
-constexpr Routine<Int16(Int16)> kDcd{10, "DCD"};
-constexpr Routine<Int16(Int16)> kInputs{11, "INPUTS"};
-constexpr Routine<void()> kTimeinit{12, "TIMEINIT"};
-constexpr Routine<Int32()> kTimeread{13, "TIMEREAD"};
-constexpr Routine<void(Int16)> kDelay{14, "DELAY"};
-constexpr Routine<void()> kRealtime{15, "REALTIME"};
-constexpr Routine<void()> kNormaltime{16, "NORMALTIME"};
-constexpr Routine<Int32(Int16, char*, Int32)> kComreport{17, "COMREPORT", true};
-constexpr Routine<Int16(Int16, char*, Int32)> kComdevice{18, "COMDEVICE", true};
+constexpr Routine<decltype(::OPENCOM)> kOpencom{0, "OPENCOM"};
+constexpr Routine<decltype(::CLOSECOM)> kClosecom{1, "CLOSECOM"};
+constexpr Routine<decltype(::SENDBYTE)> kSendbyte{2, "SENDBYTE"};
+constexpr Routine<decltype(::READBYTE)> kReadbyte{3, "READBYTE"};
+constexpr Routine<decltype(::DTR)> kDtr{4, "DTR"};
+constexpr Routine<decltype(::RTS)> kRts{5, "RTS"};
+constexpr Routine<decltype(::TXD)> kTxd{6, "TXD"};
+constexpr Routine<decltype(::CTS)> kCts{7, "CTS"};
+constexpr Routine<decltype(::DSR)> kDsr{8, "DSR"};
+constexpr Routine<decltype(::RI)> kRi{9, "RI"};
+constexpr Routine<decltype(::DCD)> kDcd{10, "DCD"};
+constexpr Routine<decltype(::INPUTS)> kInputs{11, "INPUTS"};
+constexpr Routine<decltype(::TIMEINIT)> kTimeinit{12, "TIMEINIT"};
+constexpr Routine<decltype(::TIMEREAD)> kTimeread{13, "TIMEREAD"};
+constexpr Routine<decltype(::DELAY)> kDelay{14, "DELAY"};
+constexpr Routine<decltype(::REALTIME)> kRealtime{15, "REALTIME"};
+constexpr Routine<decltype(::NORMALTIME)> kNormaltime{16, "NORMALTIME"};
+constexpr Routine<decltype(::COMREPORT)> kComreport{17, "COMREPORT", true};
+constexpr Routine<decltype(::COMDEVICE)> kComdevice{18, "COMDEVICE", true};
 constexpr std::size_t kRoutines = 19;
 
 #if defined(Q_OS_WIN)
@@ -176,13 +177,13 @@ void Call(Routine<void(Parameters...)> routine, typename Exactly<Parameters>::Ty
 
 // A text that a routine writes, as it gives it, with what it returns.
 template <typename Result>
-std::optional<std::pair<Result, QString>> Words(Routine<Result(Int16, char*, Int32)> routine, Int16 port)
+std::optional<std::pair<Result, QString>> Words(Routine<Result(std::int16_t, char*, std::int32_t)> routine, std::int16_t port)
 {
     const auto function = Find(routine);
     if (!function)
         return std::nullopt;
     std::array<char, 1024> text{};
-    const Result result = function(port, text.data(), Int32(text.size()));
+    const Result result = function(port, text.data(), std::int32_t(text.size()));
     return std::make_pair(result, QString::fromUtf8(text.data()));
 }
 

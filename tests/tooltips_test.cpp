@@ -62,7 +62,8 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("toolTip");
-        const QString busy = QStringLiteral("COM1 (%1): the port is busy: another program has it open");
+        // The holder is port 2 of this program; where its lock file lies is the system's.
+        const QString busy = QStringLiteral("COM1 (%1): the port is busy: program %2 has it locked (");
         QTest::newRow("success") << "1 COM1" << "0 no parity" << "1 buffer" << false << ""
                                  << "COM1: %1, 1200 baud, 8 data bits, no parity, 1 stop bit";
         QTest::newRow("no such device") << "1 COM1" << "0 no parity" << "1 buffer" << false
@@ -100,9 +101,13 @@ private slots:
         setList(3, list3);
         setList(6, list6);
         click("Command1");
-        QCOMPARE(this->toolTip(), toolTip.contains(QLatin1String("%1")) ? toolTip.arg(device) : toolTip);
-        if (held)
+        if (held) {
+            const QString start = toolTip.arg(device).arg(QCoreApplication::applicationPid());
+            QVERIFY2(this->toolTip().startsWith(start), qPrintable(this->toolTip()));
             Module1::CLOSECOM(2);
+        } else {
+            QCOMPARE(this->toolTip(), toolTip.contains(QLatin1String("%1")) ? toolTip.arg(device) : toolTip);
+        }
     }
 
     void aPulledCableIsToldAtTheNextTick()

@@ -1,6 +1,9 @@
 // A recording stand-in for the RS232 library: every call is written to a log
 // that the tests read, READBYTE gives what the tests queued, and OPENCOM gives
-// the result the tests chose.
+// the result the tests chose. The library's header declares each routine, so
+// a routine here that differs from it fails to compile.
+#include "RS232.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>

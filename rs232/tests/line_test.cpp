@@ -2,8 +2,17 @@
 #include "port_names.h"
 #include "pseudo_terminal.h"
 #include "serial_line.h"
+#include "tty.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -12,44 +21,46 @@ struct Codes {
     int16_t parity;
     int16_t dataBits;
     int16_t stopBits;
-    QSerialPort::Parity wantParity;
-    QSerialPort::DataBits wantDataBits;
-    QSerialPort::StopBits wantStopBits;
+    Parity wantParity;
+    StopBits wantStopBits;
 };
 
 void PrintTo(const Codes& codes, std::ostream* out) { *out << codes.name; }
-
-#ifdef Q_OS_WIN
-constexpr auto kOneAndAHalf = QSerialPort::OneAndHalfStop;
-#else
-constexpr auto kOneAndAHalf = QSerialPort::TwoStop;
-#endif
 
 class LineSettingsTest : public testing::TestWithParam<Codes> {};
 
 TEST_P(LineSettingsTest, CodesBecomeTheSettingsAskedOfTheDevice)
 {
     const Codes& codes = GetParam();
-    QString reason;
+    Said reason{};
     const auto settings = LineSettingsFromCodes(4800, codes.parity, codes.dataBits, codes.stopBits, &reason);
-    ASSERT_TRUE(settings.has_value()) << qPrintable(reason);
+    ASSERT_TRUE(settings.has_value()) << Words(reason);
     EXPECT_EQ(settings->baudRate, 4800);
     EXPECT_EQ(settings->parity, codes.wantParity);
-    EXPECT_EQ(settings->dataBits, codes.wantDataBits);
+    EXPECT_EQ(settings->dataBits, codes.dataBits);
     EXPECT_EQ(settings->stopBits, codes.wantStopBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, LineSettingsTest,
+                         testing::Values(Codes{"none8one", 0, 8, 0, Parity::None, StopBits::One},
+                                         Codes{"odd7two", 1, 7, 2, Parity::Odd, StopBits::Two},
+                                         Codes{"even6one", 2, 6, 0, Parity::Even, StopBits::One},
+                                         Codes{"mark5oneAndAHalf", 3, 5, 1, Parity::Mark, StopBits::OneAndAHalf},
+                                         Codes{"space8two", 4, 8, 2, Parity::Space, StopBits::Two}));
+
+LineSettings Settings(std::int32_t baudRate, int16_t stopBits = 0)
+{
+    Said reason{};
+    return *LineSettingsFromCodes(baudRate, 0, 8, stopBits, &reason);
 }
 
 // A pseudo-terminal clears parity and forces 8 data bits, which the line
 // reports as refused, so on one only the rest of the settings can be seen.
 TEST(SerialLine, OpensTheDeviceRawWithTheSettingsAsked)
 {
-    QString reason;
-    const auto settings = LineSettingsFromCodes(31250, 0, 8, 2, &reason);
-    ASSERT_TRUE(settings.has_value()) << qPrintable(reason);
-
     PseudoTerminal cable;
     SerialLine line(1);
-    ASSERT_TRUE(line.open(QString::fromStdString(cable.device()), *settings, 100));
+    ASSERT_TRUE(line.open(cable.device(), Settings(31250, 2), 100ms));
     const DeviceSettings held = cable.deviceSettings();
     EXPECT_EQ(held.baudRate, 31250);
     EXPECT_FALSE(held.parity);
@@ -58,17 +69,164 @@ TEST(SerialLine, OpensTheDeviceRawWithTheSettingsAsked)
     EXPECT_TRUE(held.raw);
 }
 
+// A driver as a pseudo-terminal never is: one that rounds a rate to what it
+// can make, holds bytes in its output queue until asked how many wait (and
+// then sends one), and has modem lines.
+class DriverDouble : public Tty {
+public:
+    DriverDouble() { UseTty(this); }
+    ~DriverDouble() override { UseTty(nullptr); }
+
+    bool setSettings(int fd, const TtySettings& settings) override
+    {
+        TtySettings held = settings;
+        if (makes)
+            held.c_ospeed = held.c_ispeed = static_cast<speed_t>(makes(static_cast<std::int32_t>(settings.c_ospeed)));
+        rateNow = static_cast<std::int32_t>(held.c_ospeed);
+        queuedAtEachChange.push_back(queued);
+        return Tty::setSettings(fd, held);
+    }
+
+    long outputQueued(int) override
+    {
+        if (queued > 0 && drains) {
+            --queued;
+            ratesOnTheWire.push_back(rateNow);
+        }
+        return queued;
+    }
+
+    int modemLines(int) override { return lines; }
+
+    std::int32_t (*makes)(std::int32_t) = nullptr;
+    long queued = 0;
+    bool drains = true;
+    int lines = -1;
+    std::int32_t rateNow = 0;
+    std::vector<std::int32_t> ratesOnTheWire;
+    std::vector<long> queuedAtEachChange;
+};
+
+struct Rounding {
+    const char* name;
+    std::int32_t asked;
+    std::int32_t (*makes)(std::int32_t);
+    bool opens;
+};
+
+void PrintTo(const Rounding& rounding, std::ostream* out) { *out << rounding.name; }
+
+class BaudReadBackTest : public testing::TestWithParam<Rounding> {};
+
+TEST_P(BaudReadBackTest, ARateTheDeviceCannotMakeWithinTwoPercentIsRefused)
+{
+    const Rounding& rounding = GetParam();
+    PseudoTerminal cable;
+    DriverDouble driver;
+    driver.makes = rounding.makes;
+    SerialLine line(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(line.open(cable.device(), Settings(rounding.asked), 100ms), rounding.opens);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(line.isOpen(), rounding.opens);
+    if (!rounding.opens) {
+        EXPECT_EQ(said, "RS232: COM1 (" + cable.device() + "): refuses the baud rate "
+                            + std::to_string(rounding.asked) + ": the device runs at "
+                            + std::to_string(rounding.makes(rounding.asked)) + " baud\n");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Codes, LineSettingsTest,
-    testing::Values(Codes{"none8one", 0, 8, 0, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
-                    Codes{"odd7two", 1, 7, 2, QSerialPort::OddParity, QSerialPort::Data7, QSerialPort::TwoStop},
-                    Codes{"even6one", 2, 6, 0, QSerialPort::EvenParity, QSerialPort::Data6, QSerialPort::OneStop},
-                    Codes{"mark5oneAndAHalf", 3, 5, 1, QSerialPort::MarkParity, QSerialPort::Data5, kOneAndAHalf},
-                    Codes{"space8two", 4, 8, 2, QSerialPort::SpaceParity, QSerialPort::Data8, QSerialPort::TwoStop}));
+    Drivers, BaudReadBackTest,
+    testing::Values(
+        Rounding{"cp210xRounds31250Up", 31250, [](std::int32_t) { return 38400; }, false},
+        Rounding{"ftdiFallsBackTo9600", 250000, [](std::int32_t) { return 9600; }, false},
+        Rounding{"ftdiWithinItsDivisor", 115200, [](std::int32_t) { return 115384; }, true},
+        Rounding{"twoPercentOffStillReads", 10000, [](std::int32_t) { return 10200; }, true},
+        Rounding{"exact", 31250, [](std::int32_t rate) { return rate; }, true}));
+
+// What the device still holds goes out at the rate it was sent at: a
+// change of settings, and the device's own settings put back at close,
+// wait for it.
+struct Change {
+    const char* name;
+    void (*make)(SerialLine& line, const std::string& device);
+};
+
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
+class DrainTest : public testing::TestWithParam<Change> {};
+
+TEST_P(DrainTest, BytesQueuedBeforeAChangeAllLeaveAtTheOldRate)
+{
+    PseudoTerminal cable;
+    DriverDouble driver;
+    SerialLine line(1);
+    ASSERT_TRUE(line.open(cable.device(), Settings(1200), 100ms));
+    driver.queuedAtEachChange.clear();
+    driver.queued = 5;
+    GetParam().make(line, cable.device());
+    EXPECT_EQ(driver.ratesOnTheWire, std::vector<std::int32_t>(5, 1200));
+    ASSERT_FALSE(driver.queuedAtEachChange.empty());
+    EXPECT_EQ(driver.queuedAtEachChange.front(), 0);
+}
+
+TEST_P(DrainTest, ADeviceThatNeverDrainsHoldsTheChangeUpOnlyForATimeLimit)
+{
+    PseudoTerminal cable;
+    DriverDouble driver;
+    SerialLine line(1);
+    ASSERT_TRUE(line.open(cable.device(), Settings(1200), 100ms));
+    driver.queuedAtEachChange.clear();
+    driver.drains = false;
+    driver.queued = 5;
+    const auto start = std::chrono::steady_clock::now();
+    GetParam().make(line, cable.device());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(driver.queuedAtEachChange, std::vector<long>{5}) << "the change was not made after the limit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DrainTest,
+    testing::Values(Change{"newRate", [](SerialLine& line, const std::string& device) {
+                               EXPECT_TRUE(line.open(device, Settings(9600), 100ms));
+                           }},
+                    Change{"close", [](SerialLine& line, const std::string&) { line.close(); }}));
+
+struct ModemLines {
+    const char* name;
+    int lines;
+    int bits;
+};
+
+void PrintTo(const ModemLines& row, std::ostream* out) { *out << row.name; }
+
+class InputLinesTest : public testing::TestWithParam<ModemLines> {};
+
+TEST_P(InputLinesTest, EachDeviceLineSetsItsBitOfTheModemStatusRegister)
+{
+    PseudoTerminal cable;
+    DriverDouble driver;
+    driver.lines = GetParam().lines;
+    SerialLine line(1);
+    ASSERT_TRUE(line.open(cable.device(), Settings(9600), 100ms));
+    EXPECT_EQ(line.inputs(), GetParam().bits);
+    line.close();
+    EXPECT_EQ(line.inputs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, InputLinesTest,
+                         testing::Values(ModemLines{"clearToSend", TIOCM_CTS, 16},
+                                         ModemLines{"dataSetReady", TIOCM_DSR, 32},
+                                         ModemLines{"ringIndicator", TIOCM_RI, 64},
+                                         ModemLines{"carrierDetect", TIOCM_CD, 128},
+                                         ModemLines{"allFour", TIOCM_CTS | TIOCM_DSR | TIOCM_RI | TIOCM_CD, 240},
+                                         ModemLines{"outputsAreNoInputs", TIOCM_DTR | TIOCM_RTS | TIOCM_LE, 0},
+                                         ModemLines{"cannotTell", -1, 0}));
 
 struct Ordering {
-    QStringList listed;
-    QStringList ordered;
+    std::vector<std::string> listed;
+    std::vector<std::string> ordered;
 };
 
 class PortOrderTest : public testing::TestWithParam<Ordering> {};

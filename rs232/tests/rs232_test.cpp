@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -158,6 +159,26 @@ INSTANTIATE_TEST_SUITE_P(NoticedAt, FarEndClosingTest, testing::Values(false, tr
                          [](const testing::TestParamInfo<bool>& row) {
                              return row.param ? "TheNextSend" : "TheNextRead";
                          });
+
+// A USB adapter pulled and plugged back while nobody read: the same name
+// (here a link, as /dev/serial/by-id/... is) now leads to a new device, and
+// one OPENCOM opens it.
+TEST_F(Rs232Test, APortWhoseDeviceVanishedUnnoticedReopensInOneCall)
+{
+    const std::string link = "/tmp/rs232-test-adapter-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(cable.device().c_str(), link.c_str()), 0);
+    ::setenv("RS232_COM1", link.c_str(), 1);
+    ASSERT_EQ(OPENCOM(1, 9600, 0, 8, 0, 100, 1), 1);
+    cable.hangUp();
+    PseudoTerminal pluggedBack;
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(pluggedBack.device().c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(OPENCOM(1, 9600, 0, 8, 0, 100, 1), 1);
+    pluggedBack.write("e");
+    EXPECT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'e'});
+    ::unlink(link.c_str());
+}
 
 // A port left open and never read: with an event loop running, nothing may
 // take what arrives into the program. The far end then finds the system's

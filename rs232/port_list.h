@@ -1,0 +1,33 @@
+// The serial ports that the system lists, as each system keeps them: sysfs
+// on Linux, the registry and SetupAPI on Windows. port_list_posix.cpp and
+// port_list_windows.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SystemPort {
+    // ttyUSB0, COM3.
+    std::string name;
+    // What to open: /dev/ttyUSB0, COM3.
+    std::string device;
+    // What the system calls it, such as "FT232R USB UART"; may be empty.
+    std::string description;
+};
+
+std::vector<SystemPort> ListSystemPorts();
+
+// The port of the list that a device is, following links: /dev/serial/by-id/...
+// is its ttyUSB0. Empty when the system does not list it.
+std::optional<SystemPort> ListedPort(const std::string& device);
+
+// An environment variable's value as UTF-8; empty when unset.
+std::string EnvironmentVariable(const std::string& name);
+
+#ifdef __linux__
+// The ports under a sysfs tty class folder (/sys/class/tty), with their
+// devices in devices (/dev): those with a driver behind them, and of the
+// on-board UARTs only those that have hardware.
+std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::string& devices);
+#endif

@@ -1,0 +1,129 @@
+#include "port_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string Resolved(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    struct Closer {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, Closer> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
+}
+
+#ifdef __linux__
+
+// A sysfs attribute's first line; empty when there is none.
+std::string Attribute(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// What users know a port by: the USB device's product string ("FT232R USB
+// UART", "CP2102 USB to UART Bridge Controller"), found a few folders up
+// from the port, where the USB device sits above its interface; else the
+// interface's own name.
+std::string Description(const std::string& deviceFolder)
+{
+    std::string folder = deviceFolder;
+    for (int up = 0; up < 4 && folder.size() > 1; ++up) {
+        const std::string product = Attribute(folder + "/product");
+        if (!product.empty())
+            return product;
+        folder = folder.substr(0, folder.find_last_of('/'));
+    }
+    return Attribute(deviceFolder + "/interface");
+}
+
+#endif
+
+} // namespace
+
+#ifdef __linux__
+
+std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::string& devices)
+{
+    std::vector<SystemPort> ports;
+    for (const std::string& name : Entries(ttyClass)) {
+        const std::string entry = ttyClass + "/" + name;
+        // Virtual terminals, pseudo-terminals and the console have no device behind them.
+        if (!Exists(entry + "/device/driver"))
+            continue;
+        // The 8250 driver lists every UART the board might have; a "type" of
+        // 0 (unknown) means none answered there. Such a port is never opened,
+        // not even to ask.
+        const std::string type = Attribute(entry + "/type");
+        if (type == "0")
+            continue;
+        ports.push_back({name, devices + "/" + name, Description(Resolved(entry + "/device"))});
+    }
+    return ports;
+}
+
+std::vector<SystemPort> ListSystemPorts() { return PortsInSysfs("/sys/class/tty", "/dev"); }
+
+#else
+
+// The BSDs and macOS: the call-out devices of serial ports, cu.* and cuaU*.
+std::vector<SystemPort> ListSystemPorts()
+{
+    std::vector<SystemPort> ports;
+    for (const std::string& name : Entries("/dev")) {
+        if (name.rfind("cu.", 0) == 0 || name.rfind("tty.", 0) == 0 || name.rfind("cuaU", 0) == 0)
+            ports.push_back({name, "/dev/" + name, {}});
+    }
+    return ports;
+}
+
+#endif
+
+std::optional<SystemPort> ListedPort(const std::string& device)
+{
+    const std::string resolved = Resolved(device);
+    if (resolved.empty())
+        return std::nullopt;
+    for (const SystemPort& port : ListSystemPorts()) {
+        if (port.device == resolved || Resolved(port.device) == resolved)
+            return port;
+    }
+    return std::nullopt;
+}
+
+std::string EnvironmentVariable(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    return value ? std::string(value) : std::string();
+}

@@ -1,0 +1,63 @@
+#include "reasons.h"
+
+#include <cstddef>
+
+namespace {
+
+struct Text {
+    Reason reason;
+    const char* words;
+};
+
+constexpr Text kTexts[] = {
+    {Reason::NoSuchPort, "there is no such port; ports are COM1 to COM%1"},
+    {Reason::NoDeviceListed, "no serial port is there (the system lists %1); set RS232_COM%2 to a device to choose one"},
+    {Reason::BaudNotARate, "the baud rate %1 is not a rate; it must be above 0"},
+    {Reason::ParityCode, "the parity code %1 is none of 0 none, 1 odd, 2 even, 3 mark, 4 space"},
+    {Reason::DataBits, "%1 data bits is not a setting; a serial port has 5 to 8"},
+    {Reason::StopBitsCode, "the stop-bits code %1 is none of 0 one, 1 one and a half, 2 two"},
+    {Reason::OneAndAHalfStopBits, "one and a half stop bits go only with 5 data bits, not %1"},
+    {Reason::TwoStopBits, "two stop bits go only with 6 to 8 data bits, not 5"},
+    {Reason::DeviceMissing, "the device does not exist; is the cable plugged in?"},
+    {Reason::Busy, "the port is busy: another program has it open"},
+    {Reason::LockedByProgram, "the port is busy: program %1 has it locked (%2)"},
+    {Reason::StaleLock, "the port is locked by %1, left by program %2, which has ended; remove that file (sudo rm %1)"},
+    {Reason::PermissionDenied,
+     "permission denied; join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
+    {Reason::CannotOpen, "cannot be opened: %1"},
+    {Reason::NotASerialPort, "is not a serial port: %1"},
+    {Reason::RefusesSettings, "refuses these line settings: %1 data bits with %2"},
+    {Reason::RefusesBaudRate, "refuses the baud rate %1: %2"},
+    {Reason::BaudRateOff, "refuses the baud rate %1: the device runs at %2 baud"},
+    {Reason::Vanished, "the device went away (cable pulled?); receiving stopped, open the port again when it is back"},
+    {Reason::NotAByte, "%1 is not a byte; nothing was sent"},
+    {Reason::NothingThere, "nothing is there (the system lists %1 serial port%2)"},
+    {Reason::DeviceDoesNotExist, "%1, which does not exist"},
+    {Reason::DeviceNotListed, "%1, which the system does not list"},
+};
+
+const char* TextOf(Reason reason)
+{
+    for (const Text& text : kTexts) {
+        if (text.reason == reason)
+            return text.words;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string Words(const Said& said)
+{
+    std::string words;
+    for (const char* c = TextOf(said.reason); *c; ++c) {
+        const std::size_t detail = static_cast<std::size_t>(c[1] - '1');
+        if (c[0] == '%' && c[1] >= '1' && c[1] <= '9' && detail < said.details.size()) {
+            words += said.details[detail];
+            ++c;
+        } else {
+            words += *c;
+        }
+    }
+    return words;
+}

@@ -1,0 +1,320 @@
+// A line on a POSIX system, through termios: termios2 on Linux, which takes
+// any rate as a number, plain termios elsewhere.
+#include "serial_line.h"
+
+#include "port_lock.h"
+#include "tty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+struct SerialLine::Device {
+    int fd = -1;
+    PortLock lock;
+    // The device's settings before this line changed them, put back at close.
+    TtySettings saved{};
+};
+
+namespace {
+
+Tty& SystemTty()
+{
+    static Tty tty;
+    return tty;
+}
+
+Tty* currentTty = nullptr;
+
+std::string SystemError(int code) { return std::strerror(code); }
+
+Said OpenFailure(int code, const std::string& device)
+{
+    switch (code) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return {Reason::DeviceMissing, {}};
+    case EACCES:
+    case EPERM: {
+        struct stat status {};
+        if (::stat(device.c_str(), &status) == 0 && ::access(device.c_str(), R_OK | W_OK) != 0)
+            return {Reason::PermissionDenied, {}};
+        return {Reason::Busy, {}};
+    }
+    case EBUSY:
+        return {Reason::Busy, {}};
+    default:
+        return {Reason::CannotOpen, {SystemError(code)}};
+    }
+}
+
+#ifdef __linux__
+void SetSpeed(TtySettings* settings, std::int32_t baudRate)
+{
+    static constexpr struct {
+        std::int32_t rate;
+        tcflag_t code;
+    } kStandard[] = {{50, B50},           {75, B75},           {110, B110},         {134, B134},
+                     {150, B150},         {200, B200},         {300, B300},         {600, B600},
+                     {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+                     {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+                     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+                     {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+                     {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+                     {3500000, B3500000}, {4000000, B4000000}};
+    tcflag_t code = BOTHER;
+    for (const auto& standard : kStandard) {
+        if (standard.rate == baudRate)
+            code = standard.code;
+    }
+    // A zero input speed means "the same as the output speed".
+    settings->c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
+    settings->c_cflag |= code;
+    settings->c_ispeed = static_cast<speed_t>(baudRate);
+    settings->c_ospeed = static_cast<speed_t>(baudRate);
+}
+
+std::int64_t HeldSpeed(const TtySettings& settings) { return settings.c_ospeed; }
+#else
+// The BSDs and macOS number their speeds by the rate itself.
+void SetSpeed(TtySettings* settings, std::int32_t baudRate) { ::cfsetspeed(settings, static_cast<speed_t>(baudRate)); }
+
+std::int64_t HeldSpeed(const TtySettings& settings) { return static_cast<std::int64_t>(::cfgetospeed(&settings)); }
+#endif
+
+#ifdef CMSPAR
+constexpr tcflag_t kStickParity = CMSPAR;
+#else
+constexpr tcflag_t kStickParity = 0;
+#endif
+
+// The bits that say what a character on the line looks like.
+tcflag_t FrameBits(tcflag_t cflag)
+{
+    const tcflag_t parity = (cflag & PARENB) ? (cflag & (PARENB | PARODD | kStickParity)) : 0;
+    return (cflag & (CSIZE | CSTOPB)) | parity;
+}
+
+// Raw, 8-bit clean, no flow control, the receiver on and the modem's carrier
+// ignored. A read of an empty line says "nothing yet" (EAGAIN); a read that
+// gives 0 or fails means the device has gone. False when the system has no
+// way to ask for the parity.
+bool Configure(TtySettings* device, const LineSettings& settings)
+{
+    device->c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    device->c_oflag &= ~tcflag_t(OPOST);
+    device->c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    device->c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | kStickParity | CSTOPB | CRTSCTS);
+    device->c_cflag |= CLOCAL | CREAD;
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    device->c_cflag |= kSizes[settings.dataBits - 5];
+    // termios has no one and a half; with 5 data bits a UART sends its "two"
+    // stop bits as one and a half.
+    if (settings.stopBits != StopBits::One)
+        device->c_cflag |= CSTOPB;
+    switch (settings.parity) {
+    case Parity::Odd: device->c_cflag |= PARENB | PARODD; break;
+    case Parity::Even: device->c_cflag |= PARENB; break;
+    case Parity::Mark:
+        if (kStickParity == 0)
+            return false;
+        device->c_cflag |= PARENB | PARODD | kStickParity;
+        break;
+    case Parity::Space:
+        if (kStickParity == 0)
+            return false;
+        device->c_cflag |= PARENB | kStickParity;
+        break;
+    case Parity::None: break;
+    }
+    device->c_cc[VMIN] = 1;
+    device->c_cc[VTIME] = 0;
+    return true;
+}
+
+Said Refused(const LineSettings& settings)
+{
+    return {Reason::RefusesSettings, {std::to_string(settings.dataBits), ParityName(settings.parity)}};
+}
+
+} // namespace
+
+bool Tty::getSettings(int fd, TtySettings* settings)
+{
+#ifdef __linux__
+    return ::ioctl(fd, TCGETS2, settings) == 0;
+#else
+    return ::tcgetattr(fd, settings) == 0;
+#endif
+}
+
+bool Tty::setSettings(int fd, const TtySettings& settings)
+{
+#ifdef __linux__
+    return ::ioctl(fd, TCSETS2, &settings) == 0;
+#else
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+#endif
+}
+
+long Tty::outputQueued(int fd)
+{
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        return -1;
+#ifdef TIOCSERGETLSR
+    // A UART's last byte may still be in its shift register when the queue is empty.
+    unsigned int status = 0;
+    if (queued == 0 && ::ioctl(fd, TIOCSERGETLSR, &status) == 0 && !(status & TIOCSER_TEMT))
+        queued = 1;
+#endif
+    return queued;
+}
+
+int Tty::modemLines(int fd)
+{
+    int lines = 0;
+    return ::ioctl(fd, TIOCMGET, &lines) == 0 ? lines : -1;
+}
+
+Tty& CurrentTty() { return currentTty ? *currentTty : SystemTty(); }
+
+void UseTty(Tty* tty) { currentTty = tty; }
+
+void SerialLine::DeviceCloser::operator()(Device* device) const
+{
+    CurrentTty().setSettings(device->fd, device->saved);
+    ::ioctl(device->fd, TIOCNXCL);
+    ::close(device->fd);
+    delete device;
+}
+
+std::optional<Said> SerialLine::openDevice()
+{
+    auto device = std::make_unique<Device>();
+    if (std::optional<Said> refusal = device->lock.take(path_))
+        return refusal;
+    device->fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device->fd < 0)
+        return OpenFailure(errno, path_);
+    if (!CurrentTty().getSettings(device->fd, &device->saved)) {
+        const int code = errno;
+        ::close(device->fd);
+        return Said{Reason::NotASerialPort, {SystemError(code)}};
+    }
+    // Other programs of this user, which a lock file does not stop, are
+    // refused by the system too.
+    ::ioctl(device->fd, TIOCEXCL);
+    device_.reset(device.release());
+    return std::nullopt;
+}
+
+bool SerialLine::stillThere()
+{
+    TtySettings held{};
+    return CurrentTty().getSettings(device_->fd, &held);
+}
+
+std::optional<Said> SerialLine::apply(const LineSettings& settings)
+{
+    const int fd = device_->fd;
+    TtySettings asked{};
+    CurrentTty().getSettings(fd, &asked);
+    if (!Configure(&asked, settings))
+        return Refused(settings);
+    SetSpeed(&asked, settings.baudRate);
+    if (!CurrentTty().setSettings(fd, asked))
+        return Said{Reason::RefusesBaudRate, {std::to_string(settings.baudRate), SystemError(errno)}};
+    // A device may keep what it cannot do without saying so: a
+    // pseudo-terminal keeps 8 data bits and no parity, a USB adapter rounds
+    // a rate to one it can make; what it holds tells.
+    TtySettings held{};
+    if (!CurrentTty().getSettings(fd, &held) || FrameBits(held.c_cflag) != FrameBits(asked.c_cflag))
+        return Refused(settings);
+    if (!CloseEnough(HeldSpeed(held), settings.baudRate))
+        return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(HeldSpeed(held))}};
+    return std::nullopt;
+}
+
+long SerialLine::outputQueued() { return CurrentTty().outputQueued(device_->fd); }
+
+bool SerialLine::writeByte(unsigned char byte)
+{
+    const int fd = device_->fd;
+    for (;;) {
+        if (::write(fd, &byte, 1) == 1)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return false;
+        // The system's output queue is full: wait for room, at most the timeout.
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, static_cast<int>(sendTimeout_.count())) == 1 && room.revents == POLLOUT)
+            continue;
+        return true;
+    }
+}
+
+bool SerialLine::takeWaiting()
+{
+    const int fd = device_->fd;
+    while (received_.size() < kLargestRefill) {
+        const std::size_t size = received_.size();
+        received_.resize(size + kReadPiece);
+        const ssize_t got = ::read(fd, received_.data() + size, kReadPiece);
+        received_.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A raw tty with VMIN 1 says EAGAIN when it is empty; an end of file
+        // or any other error means the device is gone.
+        return got < 0 && errno == EAGAIN;
+    }
+    return true;
+}
+
+void SerialLine::setDataTerminalReady(bool on)
+{
+    int line = TIOCM_DTR;
+    if (isOpen())
+        ::ioctl(device_->fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+void SerialLine::setRequestToSend(bool on)
+{
+    int line = TIOCM_RTS;
+    if (isOpen())
+        ::ioctl(device_->fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+void SerialLine::setBreak(bool on)
+{
+    if (isOpen())
+        ::ioctl(device_->fd, on ? TIOCSBRK : TIOCCBRK);
+}
+
+int SerialLine::inputs()
+{
+    static constexpr struct {
+        int line;
+        InputLineBit bit;
+    } kLines[] = {{TIOCM_CTS, kClearToSend}, {TIOCM_DSR, kDataSetReady}, {TIOCM_RI, kRingIndicator}, {TIOCM_CD, kCarrierDetect}};
+    const int lines = isOpen() ? CurrentTty().modemLines(device_->fd) : -1;
+    int active = 0;
+    for (const auto& line : kLines) {
+        if (lines > 0 && (lines & line.line))
+            active |= line.bit;
+    }
+    return active;
+}
