@@ -1,0 +1,92 @@
+// Windows lists its serial ports in the registry, under
+// HARDWARE\DEVICEMAP\SERIALCOMM; SetupAPI knows the names that Device
+// Manager shows for them ("USB Serial Port (COM3)").
+#include "port_list.h"
+
+#include "windows_text.h"
+
+#include <initguid.h>
+
+#include <devguid.h>
+#include <setupapi.h>
+
+#include <map>
+
+namespace {
+
+// COM3 → "USB Serial Port (COM3)", for the ports that are present.
+std::map<std::wstring, std::wstring> FriendlyNames()
+{
+    std::map<std::wstring, std::wstring> names;
+    const HDEVINFO devices = ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    if (devices == INVALID_HANDLE_VALUE)
+        return names;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; ::SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+        const HKEY key = ::SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+        if (key == INVALID_HANDLE_VALUE)
+            continue;
+        wchar_t port[64] = {};
+        DWORD size = sizeof port - sizeof(wchar_t);
+        const bool named = ::RegQueryValueExW(key, L"PortName", nullptr, nullptr, reinterpret_cast<BYTE*>(port), &size)
+            == ERROR_SUCCESS;
+        ::RegCloseKey(key);
+        wchar_t friendly[256] = {};
+        if (named && ::SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+                                                         reinterpret_cast<BYTE*>(friendly),
+                                                         sizeof friendly - sizeof(wchar_t), nullptr))
+            names[port] = friendly;
+    }
+    ::SetupDiDestroyDeviceInfoList(devices);
+    return names;
+}
+
+} // namespace
+
+std::vector<SystemPort> ListSystemPorts()
+{
+    std::vector<SystemPort> ports;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return ports;
+    const std::map<std::wstring, std::wstring> friendly = FriendlyNames();
+    for (DWORD index = 0;; ++index) {
+        wchar_t value[256] = {};
+        DWORD valueLength = 255;
+        wchar_t data[64] = {};
+        DWORD dataSize = sizeof data - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG status = ::RegEnumValueW(key, index, value, &valueLength, nullptr, &type,
+                                            reinterpret_cast<BYTE*>(data), &dataSize);
+        if (status == ERROR_NO_MORE_ITEMS)
+            break;
+        if (status != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        const auto name = friendly.find(data);
+        ports.push_back({Utf8(data), Utf8(data), name == friendly.end() ? std::string() : Utf8(name->second)});
+    }
+    ::RegCloseKey(key);
+    return ports;
+}
+
+std::optional<SystemPort> ListedPort(const std::string& device)
+{
+    const std::string name = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
+    for (const SystemPort& port : ListSystemPorts()) {
+        if (::CompareStringOrdinal(Wide(port.name).c_str(), -1, Wide(name).c_str(), -1, TRUE) == CSTR_EQUAL)
+            return port;
+    }
+    return std::nullopt;
+}
+
+std::string EnvironmentVariable(const std::string& name)
+{
+    const std::wstring wideName = Wide(name);
+    const DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
+    return Utf8(value);
+}
