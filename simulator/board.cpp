@@ -9,11 +9,35 @@ void Cd4094::clock(bool data)
 
 void Cd4094::strobe() { outputs_ = stages_; }
 
+std::array<bool, 8> ShiftOrder(std::uint8_t byte)
+{
+    std::array<bool, 8> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = (byte >> (7 - i)) & 1;
+    return order;
+}
+
 void Latch(Cd4094& chip, std::uint8_t byte)
 {
-    for (int bit = 7; bit >= 0; --bit)
-        chip.clock((byte >> bit) & 1);
+    for (const bool bit : ShiftOrder(byte))
+        chip.clock(bit);
     chip.strobe();
+}
+
+std::vector<RegisterStep> LatchSteps(Cd4094 chip, std::uint8_t byte)
+{
+    std::vector<RegisterStep> steps;
+    bool data = false;
+    for (const bool bit : ShiftOrder(byte)) {
+        data = bit;
+        steps.push_back({data, false, false, chip.outputs()});
+        chip.clock(bit);
+        steps.push_back({data, true, false, chip.outputs()});
+    }
+    chip.strobe();
+    steps.push_back({data, false, true, chip.outputs()});
+    steps.push_back({data, false, false, chip.outputs()});
+    return steps;
 }
 
 std::string Reply(std::uint8_t byte, const Cd4094& chip)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Cd4094 {
 public:
@@ -22,9 +23,27 @@ private:
     std::array<bool, 8> outputs_{};
 };
 
-// Shifts a byte in, most significant bit first, and strobes, as the PICAXE
-// program does with each byte from the serial line; Q8 then holds bit 7.
+// The bits of a byte in the order the PICAXE program shifts them out to the
+// CD4094: most significant first, so that Q8 ends up holding bit 7.
+std::array<bool, 8> ShiftOrder(std::uint8_t byte);
+
+// Shifts a byte in, in ShiftOrder, and strobes, as the PICAXE program does
+// with each byte from the serial line.
 void Latch(Cd4094& chip, std::uint8_t byte);
+
+// The PICAXE's three lines to the CD4094 at one step of its program, and
+// the outputs Q1 to Q8 after it.
+struct RegisterStep {
+    bool data;
+    bool clock;
+    bool strobe;
+    std::array<bool, 8> outputs;
+};
+
+// What Latch does, step by step, to a chip that holds what chip holds: for
+// each bit the data set up with the clock low, then the clock's rising edge;
+// then the strobe up, when the outputs change, and down.
+std::vector<RegisterStep> LatchSteps(Cd4094 chip, std::uint8_t byte);
 
 // What the board sends back for a latched byte: the value in decimal and the
 // outputs Q8 to Q1 as bits, ended with CR LF: "44 = 00101100\r\n".

@@ -1,10 +1,13 @@
 #include "board_window.h"
 
+#include "diagram_words.h"
+#include "diagrams.h"
 #include "lamp.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -31,6 +34,25 @@ BoardWindow::BoardWindow(const QString& device)
     latchedByte_->setObjectName(QStringLiteral("latched"));
     layout->addWidget(latchedByte_);
 
+    auto* diagrams = new QHBoxLayout;
+    arrivalList_ = new QListWidget;
+    arrivalList_->setObjectName(QStringLiteral("arrivals"));
+    arrivalList_->setAccessibleName(tr("Bytes that arrived"));
+    arrivalList_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("255 → 255, 255")) * 5 / 4);
+    diagrams->addWidget(arrivalList_);
+    auto* pictures = new QVBoxLayout;
+    wire_ = new WireDiagram;
+    register_ = new RegisterDiagram;
+    for (Diagram* diagram : {static_cast<Diagram*>(wire_), static_cast<Diagram*>(register_)}) {
+        auto* heading = new QLabel(diagram->accessibleName());
+        heading->setBuddy(diagram);
+        pictures->addWidget(heading);
+        pictures->addWidget(diagram);
+    }
+    diagrams->addLayout(pictures, 1);
+    layout->addLayout(diagrams);
+    connect(arrivalList_, &QListWidget::currentRowChanged, this, &BoardWindow::showArrival);
+
     log_ = new QPlainTextEdit;
     log_->setObjectName(QStringLiteral("log"));
     log_->setAccessibleName(QStringLiteral("Log"));
@@ -51,4 +73,24 @@ void BoardWindow::latched(std::uint8_t byte, const Cd4094& chip, const std::stri
 void BoardWindow::note(const std::string& line)
 {
     log_->appendPlainText(QString::fromStdString(line));
+}
+
+void BoardWindow::arrived(const Arrival& arrival)
+{
+    arrivals_.push_back(arrival);
+    arrivalList_->addItem(ArrivalInShort(arrival));
+    if (arrivals_.size() > kArrivalsKept) {
+        arrivals_.pop_front();
+        delete arrivalList_->takeItem(0);
+    }
+    arrivalList_->setCurrentRow(arrivalList_->count() - 1);
+    showArrival(arrivalList_->count() - 1);
+}
+
+void BoardWindow::showArrival(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= arrivals_.size())
+        return;
+    wire_->show(arrivals_[static_cast<std::size_t>(row)]);
+    register_->show(arrivals_[static_cast<std::size_t>(row)]);
 }

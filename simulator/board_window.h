@@ -1,6 +1,7 @@
 // The board in a window of its own: the eight outputs Q1 to Q8 as lamps, the
 // last byte latched in decimal and binary, the device the terminal must
-// open, and a short log of what arrived and what was answered, newest last.
+// open, the timing diagrams of a byte picked from the last 16 that arrived,
+// and a short log of what arrived and what was answered, newest last.
 #pragma once
 
 #include "session.h"
@@ -8,10 +9,14 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 
 class Lamp;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
+class RegisterDiagram;
+class WireDiagram;
 
 class BoardWindow : public QWidget, public BoardSession::View {
     Q_OBJECT
@@ -21,9 +26,19 @@ public:
 
     void latched(std::uint8_t byte, const Cd4094& chip, const std::string& reply) override;
     void note(const std::string& line) override;
+    void arrived(const Arrival& arrival) override;
 
 private:
+    void showArrival(int row);
+
+    // The diagrams can show this many of the latest arrivals.
+    static constexpr std::size_t kArrivalsKept = 16;
+
     std::array<Lamp*, 8> lamps_{};
     QLabel* latchedByte_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
+    std::deque<Arrival> arrivals_;
+    QListWidget* arrivalList_ = nullptr;
+    WireDiagram* wire_ = nullptr;
+    RegisterDiagram* register_ = nullptr;
 };

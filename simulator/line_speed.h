@@ -2,5 +2,12 @@
 // Linux the board's end reads the other end's settings.
 #pragma once
 
+#include "uart.h"
+
 // 0 when it cannot be read.
 int TerminalBaud(int boardEnd);
+
+// How the terminal frames its bytes, as far as the device shows it: a
+// pseudo-terminal carries the stop bits, and always says 8 data bits and no
+// parity.
+FrameShape TerminalFrame(int boardEnd);

@@ -11,6 +11,7 @@
 // sends at another arrives garbled, as on a real board. Runs until stopped,
 // or until its window is closed.
 #include "board_window.h"
+#include "diagram_words.h"
 #include "line_speed.h"
 #include "session.h"
 
@@ -51,6 +52,12 @@ public:
     void note(const std::string& line) override
     {
         std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    void arrived(const Arrival& arrival) override
+    {
+        std::printf("     on the wire: %s\n     in the register: %s\n", qUtf8Printable(WireInWords(arrival)),
+                    qUtf8Printable(RegisterInWords(arrival)));
         std::fflush(stdout);
     }
 };
@@ -128,7 +135,7 @@ int main(int argc, char** argv)
         unsigned char bytes[4096];
         const ssize_t count = ::read(board, bytes, sizeof bytes);
         if (count > 0)
-            WriteAll(board, session.arrived(bytes, std::size_t(count), TerminalBaud(board)));
+            WriteAll(board, session.arrived(bytes, std::size_t(count), TerminalBaud(board), TerminalFrame(board)));
     });
     const int status = QCoreApplication::exec();
     ::close(device);

@@ -4,48 +4,86 @@
 
 namespace {
 
-constexpr int kFrameBits = 10;
+// The board's receiver: a start bit, eight data bits and one stop bit.
+constexpr int kReceivedDataBits = 8;
 
-// The line at a time after the start bit began, in sender bit times.
-bool LineAt(std::uint8_t sent, double bitTime)
+bool ParityBit(std::uint8_t byte, const FrameShape& shape)
 {
-    if (bitTime < 0)
-        return true;
-    const int bit = static_cast<int>(std::floor(bitTime));
-    if (bit == 0)
-        return false;
-    if (bit <= 8)
-        return (sent >> (bit - 1)) & 1;
-    return true;
+    int ones = 0;
+    for (int bit = 0; bit < shape.dataBits; ++bit)
+        ones += (byte >> bit) & 1;
+    switch (shape.parity) {
+    case FrameParity::Odd: return ones % 2 == 0;
+    case FrameParity::Even: return ones % 2 == 1;
+    case FrameParity::Mark: return true;
+    case FrameParity::Space:
+    case FrameParity::None: break;
+    }
+    return false;
 }
 
 } // namespace
 
-std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud)
+std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const FrameShape& shape)
 {
-    // Times in the receiver's bit times; the sender's bit is this long.
-    const double sendBit = receiveBaud / sendBaud;
-    const auto line = [&](double time) { return LineAt(sent, time / sendBit); };
-    const double end = kFrameBits * sendBit;
+    std::vector<WireBit> frame{{WireBit::Kind::Start, 0, false}};
+    for (int bit = 0; bit < shape.dataBits; ++bit)
+        frame.push_back({WireBit::Kind::Data, bit, ((byte >> bit) & 1) != 0});
+    if (shape.parity != FrameParity::None)
+        frame.push_back({WireBit::Kind::Parity, 0, ParityBit(byte, shape)});
+    for (int stop = 0; stop < shape.stopBits; ++stop)
+        frame.push_back({WireBit::Kind::Stop, stop, true});
+    return frame;
+}
 
-    std::vector<std::uint8_t> received;
+std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, double sendBaud, double receiveBaud)
+{
+    const std::vector<WireBit> frame = FrameOnTheWire(sent, shape);
+    const double frameEnd = static_cast<double>(frame.size());
+    // The line at a time in the sender's bit times: idle before and after.
+    const auto line = [&](double time) {
+        if (time < 0 || time >= frameEnd)
+            return true;
+        return frame[static_cast<std::size_t>(std::floor(time))].level;
+    };
+    // One of the receiver's bit times, in the sender's.
+    const double receiveBit = sendBaud / receiveBaud;
+
+    std::vector<Reception> found;
     double start = 0;
     while (true) {
-        bool framed = !line(start + 0.5);
-        std::uint8_t byte = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            byte = static_cast<std::uint8_t>(byte | (line(start + 1.5 + bit) ? 1 << bit : 0));
-        framed = framed && line(start + 9.5);
-        if (framed)
-            received.push_back(byte);
+        Reception reception{start, {}, Reception::Outcome::Byte, 0};
+        for (int k = 0; k < kReceivedDataBits + 2; ++k) {
+            const double at = start + (k + 0.5) * receiveBit;
+            reception.samples.push_back({at, line(at)});
+        }
+        for (int bit = 0; bit < kReceivedDataBits; ++bit) {
+            if (reception.samples[static_cast<std::size_t>(bit) + 1].level)
+                reception.byte = static_cast<std::uint8_t>(reception.byte | 1 << bit);
+        }
+        if (reception.samples.front().level)
+            reception.outcome = Reception::Outcome::Glitch;
+        else if (!reception.samples.back().level)
+            reception.outcome = Reception::Outcome::FramingError;
+        const double stopSample = reception.samples.back().at;
+        found.push_back(std::move(reception));
         // The next fall of the line after the stop sample, at one of the
         // sender's bit edges; none once the frame is over.
-        const double after = start + 9.5;
-        double next = std::ceil(after / sendBit) * sendBit;
-        while (next < end && !(line(next - sendBit / 2) && !line(next + sendBit / 2)))
-            next += sendBit;
-        if (next >= end)
-            return received;
+        double next = std::ceil(stopSample);
+        while (next < frameEnd && !(line(next - 0.5) && !line(next + 0.5)))
+            next += 1;
+        if (next >= frameEnd)
+            return found;
         start = next;
     }
+}
+
+std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud, const FrameShape& shape)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const Reception& reception : Receptions(sent, shape, sendBaud, receiveBaud)) {
+        if (reception.outcome == Reception::Outcome::Byte)
+            bytes.push_back(reception.byte);
+    }
+    return bytes;
 }

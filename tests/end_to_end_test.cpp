@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +24,10 @@ class EndToEndTest : public QObject, private WindowDriver {
     Q_OBJECT
 
 private:
+    // The board's window in the screenshots, on the left of the terminal's.
+    static constexpr int kBoardWidth = 640;
+    static constexpr int kBoardHeight = 700;
+
     QTemporaryDir folder;
     QProcess board;
     QString boardSaid;
@@ -31,7 +37,7 @@ private:
     void showAndOpen(Form1& form)
     {
         window = &form;
-        form.move(410, 10);
+        form.move(kBoardWidth + 20, 10);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
@@ -49,7 +55,7 @@ private slots:
         if (screenshot().isEmpty())
             arguments << QStringLiteral("--no-window");
         else
-            arguments << QStringLiteral("-qwindowgeometry") << QStringLiteral("+10+10");
+            arguments << QStringLiteral("-qwindowgeometry") << QStringLiteral("%1x%2+10+10").arg(kBoardWidth).arg(kBoardHeight);
         process.start(QStringLiteral(PICAXE_BOARD), arguments);
         if (!process.waitForStarted())
             return {};
@@ -60,6 +66,17 @@ private slots:
     }
 
     static QByteArray screenshot() { return qgetenv("PICAXE_SCREENSHOT"); }
+
+    // Both windows as the X server shows them, the board's on the left, into
+    // a file when screenshots are asked for.
+    void takeScreenshot(const Form1& form, const QString& file)
+    {
+        if (screenshot().isEmpty())
+            return;
+        QTest::qWait(500);
+        const QRect both(0, 0, form.geometry().right() + 10, std::max(form.geometry().bottom(), kBoardHeight + 40) + 10);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).save(file));
+    }
 
 private slots:
     void initTestCase()
@@ -87,20 +104,16 @@ private slots:
 
         typeLine(QStringLiteral("44"));
         QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n"), 5000);
-        if (screenshot().isEmpty())
+        if (screenshot().isEmpty()) {
             QTRY_VERIFY(boardSaid.contains(QStringLiteral(" 44  Q1 ○  Q2 ○  Q3 ●  Q4 ●  Q5 ○  Q6 ●  Q7 ○  Q8 ○")));
+            QTRY_VERIFY(boardSaid.contains(QStringLiteral("on the wire: sent at 1200 baud: start 0, bits 0 0 1 1 0 1 0 0, "
+                                                          "stop 1; sampled at 1200 baud: 0 0 1 1 0 1 0 0, latched 44")));
+        }
 
         typeLine(QStringLiteral("255"));
         typeLine(QStringLiteral("100"));
         QTRY_COMPARE_WITH_TIMEOUT(received(), QStringLiteral("44 = 00101100\r\n255 = 11111111\r\n100 = 01100100\r\n"), 5000);
-        // Both windows as the X server shows them: the board's on the left.
-        if (!screenshot().isEmpty()) {
-            QTest::qWait(500);
-            const QRect both(0, 0, form.geometry().right() + 10, std::max(form.geometry().bottom(), 330) + 10);
-            QVERIFY(QGuiApplication::primaryScreen()
-                        ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
-                        .save(QString::fromLocal8Bit(screenshot())));
-        }
+        takeScreenshot(form, QString::fromLocal8Bit(screenshot()));
 
         QString expected = received();
         for (int value = 101; value < 141; ++value) {
@@ -138,6 +151,8 @@ private slots:
             if (screenshot().isEmpty())
                 QTRY_VERIFY(strictSaid.contains(
                     QStringLiteral("settings differ: the terminal sends 1200 baud, the board listens at 2400")));
+            else
+                takeScreenshot(form, QFileInfo(QString::fromLocal8Bit(screenshot())).dir().filePath(QStringLiteral("lesson.png")));
             QVERIFY(form.close());
         }
         qputenv("RS232_COM1", usual);

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -47,6 +48,37 @@ private slots:
                                 "received 224, answered \"224 = 11100000\"\n"
                                 "received 134, answered \"134 = 10000110\""));
         QCOMPARE(session.arrived(&byte, 1, 2400), std::string("44 = 00101100\r\n"));
+    }
+
+    // The diagrams of the byte picked in the list, as accessibility tools
+    // read them: a chart each, named, with the same story in words.
+    void theDiagramsTellInWordsWhatTheyDraw()
+    {
+        BoardWindow window(QStringLiteral("/dev/pts/9"));
+        window.show();
+        BoardSession session(2400, window);
+        const unsigned char bytes[] = {44, 44};
+        session.arrived(&bytes[0], 1, 1200);
+        session.arrived(&bytes[1], 1, 2400);
+        auto* arrivals = window.findChild<QListWidget*>(QStringLiteral("arrivals"));
+        QCOMPARE(arrivals->count(), 2);
+        QCOMPARE(arrivals->item(0)->text(), QStringLiteral("44 → 224, 134"));
+        QCOMPARE(arrivals->currentRow(), 1);
+        arrivals->setCurrentRow(0);
+
+        QAccessibleInterface* wire = QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(QStringLiteral("wire")));
+        QCOMPARE(wire->role(), QAccessible::Chart);
+        QCOMPARE(wire->text(QAccessible::Name), QStringLiteral("On the wire"));
+        QCOMPARE(wire->text(QAccessible::Description),
+                 QStringLiteral("sent at 1200 baud: start 0, bits 0 0 1 1 0 1 0 0, stop 1; sampled at 2400 baud: "
+                                "0 0 0 0 0 1 1 1, latched 224; sampled again from the fall at bit time 5: "
+                                "0 1 1 0 0 0 0 1, latched 134"));
+        QAccessibleInterface* shift = QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(QStringLiteral("register")));
+        QCOMPARE(shift->role(), QAccessible::Chart);
+        QCOMPARE(shift->text(QAccessible::Name), QStringLiteral("In the register"));
+        QCOMPARE(shift->text(QAccessible::Description),
+                 QStringLiteral("data 1 0 0 0 0 1 1 0 clocked in, most significant bit first, then the strobe: "
+                                "Q1–Q8 0 1 1 0 0 0 0 1 (Q2 Q3 Q8 lit)"));
     }
 };
 

@@ -48,3 +48,96 @@ INSTANTIATE_TEST_SUITE_P(
         Sampling{"double255", 255, 4800, 2400, {}}));
 
 } // namespace
+
+namespace {
+
+// The frame and where the board sampled it, worked out by hand: the
+// sender's frame in its own bit times, the board's samples in the middle of
+// each of its bit times from the fall it saw.
+struct Seen {
+    double start;
+    double firstSample;
+    double lastSample;
+    // Start, eight data bits least significant first, stop.
+    const char* levels;
+    Reception::Outcome outcome;
+    int byte;
+};
+
+struct Framing {
+    const char* name;
+    int byte;
+    FrameShape shape;
+    double sendBaud;
+    double receiveBaud;
+    const char* frame;
+    std::vector<Seen> seen;
+};
+
+void PrintTo(const Framing& framing, std::ostream* out) { *out << framing.name; }
+
+std::string Levels(const std::vector<WireBit>& frame)
+{
+    std::string levels;
+    for (const WireBit& bit : frame)
+        levels += bit.level ? '1' : '0';
+    return levels;
+}
+
+std::string Levels(const std::vector<Sample>& samples)
+{
+    std::string levels;
+    for (const Sample& sample : samples)
+        levels += sample.level ? '1' : '0';
+    return levels;
+}
+
+class FrameTest : public testing::TestWithParam<Framing> {};
+
+TEST_P(FrameTest, TheFrameAndTheSamplesAreThoseWorkedOutByHand)
+{
+    const Framing& f = GetParam();
+    EXPECT_EQ(Levels(FrameOnTheWire(static_cast<std::uint8_t>(f.byte), f.shape)), f.frame);
+    const std::vector<Reception> found = Receptions(static_cast<std::uint8_t>(f.byte), f.shape, f.sendBaud, f.receiveBaud);
+    ASSERT_EQ(found.size(), f.seen.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(found[i].start, f.seen[i].start);
+        ASSERT_EQ(found[i].samples.size(), 10u);
+        EXPECT_DOUBLE_EQ(found[i].samples.front().at, f.seen[i].firstSample);
+        EXPECT_DOUBLE_EQ(found[i].samples.back().at, f.seen[i].lastSample);
+        EXPECT_EQ(Levels(found[i].samples), f.seen[i].levels);
+        EXPECT_EQ(found[i].outcome, f.seen[i].outcome);
+        EXPECT_EQ(found[i].byte, f.seen[i].byte);
+    }
+}
+
+constexpr auto kByte = Reception::Outcome::Byte;
+constexpr auto kFramingError = Reception::Outcome::FramingError;
+constexpr auto kGlitch = Reception::Outcome::Glitch;
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameTest,
+    testing::Values(
+        // Each sample in the middle of its bit.
+        Framing{"same44", 44, {}, 2400, 2400, "0001101001", {{0, 0.5, 9.5, "0001101001", kByte, 44}}},
+        // The board's bits are half the sender's: samples every half bit,
+        // the stop sample in b3; the line falls again at b4.
+        Framing{"half44", 44, {}, 1200, 2400, "0001101001",
+                {{0, 0.25, 4.75, "0000001111", kByte, 224}, {5, 5.25, 9.75, "0011000011", kByte, 134}}},
+        // The board's bits are two of the sender's: samples at 1, 3, ... 19,
+        // from b0 on into the idle line.
+        Framing{"double44", 44, {}, 4800, 2400, "0001101001", {{0, 1, 19, "0100111111", kByte, 249}}},
+        // Even parity of three ones is 1, where the board looks for its stop bit.
+        Framing{"parityAndTwoStops44", 44, {8, FrameParity::Even, 2}, 2400, 2400, "000110100111",
+                {{0, 0.5, 9.5, "0001101001", kByte, 44}}},
+        // Odd parity puts a 0 there: a framing error.
+        Framing{"oddParity44", 44, {8, FrameParity::Odd, 1}, 2400, 2400, "00011010001",
+                {{0, 0.5, 9.5, "0001101000", kFramingError, 44}}},
+        // 0 at half rate: the stop sample falls in b3, still low.
+        Framing{"half0", 0, {}, 1200, 2400, "0000000001", {{0, 0.25, 4.75, "0000000000", kFramingError, 0}}},
+        Framing{"same255", 255, {}, 2400, 2400, "0111111111", {{0, 0.5, 9.5, "0111111111", kByte, 255}}},
+        // 255 at double rate: the start sample lands on b0, high.
+        Framing{"double255", 255, {}, 4800, 2400, "0111111111", {{0, 1, 19, "1111111111", kGlitch, 255}}}));
+
+} // namespace

@@ -1,0 +1,53 @@
+// The board's two timing diagrams for one byte sent: on the wire (the frame
+// at the terminal's rate, and where the board's UART sampled it) and in the
+// register (the PICAXE shifting the latched byte into the CD4094). Both are
+// painted from the model in uart.h and board.h, scale with the widget, take
+// their colours from the palette, and tell accessibility tools what they
+// show as a chart with the same story in words.
+#pragma once
+
+#include "session.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class Diagram : public QWidget {
+    Q_OBJECT
+
+public:
+    Diagram(const QString& name, QWidget* parent);
+
+    void show(const Arrival& arrival);
+    void clear();
+
+protected:
+    // The story in words of what the diagram draws.
+    virtual QString inWords(const Arrival& arrival) const = 0;
+
+    std::optional<Arrival> arrival_;
+};
+
+class WireDiagram : public Diagram {
+    Q_OBJECT
+
+public:
+    explicit WireDiagram(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    QString inWords(const Arrival& arrival) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class RegisterDiagram : public Diagram {
+    Q_OBJECT
+
+public:
+    explicit RegisterDiagram(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    QString inWords(const Arrival& arrival) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
