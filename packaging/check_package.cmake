@@ -17,6 +17,11 @@ foreach(path
     ./usr/bin/picaxe-board
     ./usr/${LIBRARY_DIR}/libRS232.so
     ./usr/share/applications/picaxe-terminal.desktop
+    ./usr/share/metainfo/org.example.picaxe_terminal.metainfo.xml
+    ./usr/share/man/man1/picaxe-terminal.1.gz
+    ./usr/share/man/man1/picaxe-board.1.gz
+    ./usr/share/doc/picaxe-terminal/copyright
+    ./usr/share/doc/picaxe-terminal/changelog.gz
     ./usr/share/icons/hicolor/16x16/apps/picaxe-terminal.png
     ./usr/share/icons/hicolor/32x32/apps/picaxe-terminal.png
     ./usr/share/icons/hicolor/256x256/apps/picaxe-terminal.png)
@@ -37,5 +42,30 @@ string(FIND "${depends}" "serialport" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "the package depends on Qt Serial Port, which nothing uses: ${depends}")
 endif()
+# Debian's own checks: no tag at the default level, a software centre's
+# entry and a menu entry that validate, manual pages that render cleanly.
+execute_process(COMMAND lintian --fail-on error,warning ${packages} OUTPUT_VARIABLE tags ERROR_VARIABLE tags
+                RESULT_VARIABLE failed)
+string(REGEX REPLACE "[^\n]*running with root privileges[^\n]*\n?" "" tags "${tags}")
+if(failed OR NOT tags STREQUAL "")
+  message(FATAL_ERROR "lintian:\n${tags}")
+endif()
+execute_process(COMMAND appstreamcli validate --pedantic --no-net ${SOURCE}/org.example.picaxe_terminal.metainfo.xml
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed OR said MATCHES "[EWI]:|Pedantic")
+  message(FATAL_ERROR "appstreamcli:\n${said}")
+endif()
+execute_process(COMMAND desktop-file-validate ${SOURCE}/picaxe-terminal.desktop
+                OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed OR NOT said STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate:\n${said}")
+endif()
+foreach(page picaxe-terminal.1 picaxe-board.1)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l ${SOURCE}/${page}
+                  OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE failed)
+  if(failed OR NOT said STREQUAL "")
+    message(FATAL_ERROR "man ${page}:\n${said}")
+  endif()
+endforeach()
 message(STATUS "${packages}: ${depends}")
 file(REMOVE_RECURSE ${out})

@@ -146,7 +146,8 @@ RS232_API void NORMALTIME(void);
  * Words for a person, beyond the routines above: for a window that shows why
  * an open failed, which device a port is, and that a device went away. Each
  * writes a NUL-terminated UTF-8 text into text, at most size bytes with the
- * NUL, cut at a character's boundary; with size 0 it writes nothing.
+ * NUL, cut at a character's boundary; with size 0 it writes nothing. The
+ * words are English; COMREASON below gives the same as codes.
  */
 
 /* The last report made for a port 1 to 7, as on standard error without the
@@ -161,6 +162,54 @@ RS232_API int32_t COMREPORT(int16_t port, char *text, int32_t size);
  * none, "nothing is there (the system lists 0 serial ports)". Returns 1 when
  * a device is there, 0 when not. Lists the system's ports each time. */
 RS232_API int16_t COMDEVICE(int16_t port, char *text, int32_t size);
+
+/*
+ * The same reasons as codes, for a program that puts them into words of its
+ * own language. Each code is given with its details, in this order:
+ */
+enum RS232_REASON {
+    RS232_NO_REASON = 0,
+    RS232_NO_SUCH_PORT = 1,             /* the highest port, 7 */
+    RS232_NO_DEVICE_LISTED = 2,         /* how many ports the system lists; the port */
+    RS232_BAUD_NOT_A_RATE = 3,          /* the rate */
+    RS232_PARITY_CODE = 4,              /* the code */
+    RS232_DATA_BITS = 5,                /* the number */
+    RS232_STOP_BITS_CODE = 6,           /* the code */
+    RS232_ONE_AND_A_HALF_STOP_BITS = 7, /* the data bits */
+    RS232_TWO_STOP_BITS = 8,            /* none: two stop bits with 5 data bits */
+    RS232_DEVICE_MISSING = 9,           /* none */
+    RS232_BUSY = 10,                    /* none */
+    RS232_LOCKED_BY_PROGRAM = 11,       /* the program's process id; its lock file */
+    RS232_STALE_LOCK = 12,              /* the lock file; the process id of the program that left it */
+    RS232_PERMISSION_DENIED = 13,       /* none */
+    RS232_CANNOT_OPEN = 14,             /* the system's words */
+    RS232_NOT_A_SERIAL_PORT = 15,       /* the system's words */
+    RS232_CANNOT_SET_UP = 16,           /* the system's words */
+    RS232_REFUSES_SETTINGS = 17,        /* the data bits; the parity code 0-4 */
+    RS232_REFUSES_BAUD_RATE = 18,       /* the rate; the system's words */
+    RS232_REFUSES_BAUD_RATE_OR_SETTINGS = 19, /* the rate; the system's words */
+    RS232_BAUD_RATE_OFF = 20,           /* the rate asked; the rate the device runs at */
+    RS232_VANISHED = 21,                /* none */
+    RS232_NOT_A_BYTE = 22,              /* the value */
+    RS232_NOTHING_THERE = 23,           /* how many ports the system lists */
+    RS232_DEVICE_DOES_NOT_EXIST = 24,   /* none; the device is given */
+    RS232_DEVICE_NOT_LISTED = 25        /* none; the device is given */
+};
+
+/* Which reason COMREASON gives. */
+enum RS232_ASKED {
+    RS232_LAST_REPORT = 0, /* the last report for the port, as COMREPORT */
+    RS232_DEVICE_NOW = 1   /* why no device is there now, as COMDEVICE */
+};
+
+/* A reason as its code and its parts, for a port 1 to 7. Writes into parts
+ * the device (empty when there is none) and then each detail, each ended by
+ * a NUL, at most size bytes, leaving out whole parts that do not fit; the
+ * rest of the size bytes are NULs.
+ * Returns the code, or RS232_NO_REASON (0) when there is none: no report
+ * yet, or a device there now, whose parts are then the device and the
+ * system's description of it (which may be empty). */
+RS232_API int32_t COMREASON(int16_t port, int16_t asked, char *parts, int32_t size);
 
 #ifdef __cplusplus
 }

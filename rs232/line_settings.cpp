@@ -24,18 +24,6 @@ std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::in
     return LineSettings{baudRate, kParities[parity], dataBits, kStops[stopBits]};
 }
 
-std::string ParityName(Parity parity)
-{
-    switch (parity) {
-    case Parity::Odd: return "odd parity";
-    case Parity::Even: return "even parity";
-    case Parity::Mark: return "mark parity";
-    case Parity::Space: return "space parity";
-    case Parity::None: break;
-    }
-    return "no parity";
-}
-
 std::chrono::microseconds TimeToSend(std::size_t bytes, const LineSettings& settings)
 {
     // In half bits, so that one and a half stop bits count exactly.

@@ -26,9 +26,6 @@ struct LineSettings {
 std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits,
                                                   std::int16_t stopBits, Said* reason);
 
-// "no parity", "odd parity", ...
-std::string ParityName(Parity parity);
-
 // How long a UART takes to send this many bytes with these settings.
 std::chrono::microseconds TimeToSend(std::size_t bytes, const LineSettings& settings);
 

@@ -1,7 +1,6 @@
 #include "port_names.h"
 
 #include "port_list.h"
-#include "reasons.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,22 +98,24 @@ std::string DeviceForPort(int port, int* listed)
 #endif
 }
 
-std::string DescribePort(int port, bool* there)
+PortNow DescribePort(int port)
 {
     int listed = 0;
-    const std::string device = DeviceForPort(port, &listed);
-    *there = false;
-    if (device.empty())
-        return Words({Reason::NothingThere, {std::to_string(listed), listed == 1 ? "" : "s"}});
-    const std::optional<SystemPort> known = ListedPort(device);
+    PortNow now{DeviceForPort(port, &listed), {}, std::nullopt};
+    if (now.device.empty()) {
+        now.missing = Said{Reason::NothingThere, {std::to_string(listed)}};
+        return now;
+    }
+    const std::optional<SystemPort> known = ListedPort(now.device);
 #ifdef _WIN32
     if (!known)
-        return Words({Reason::DeviceNotListed, {device}});
+        now.missing = Said{Reason::DeviceNotListed, {}};
 #else
     struct stat status {};
-    if (::stat(device.c_str(), &status) != 0)
-        return Words({Reason::DeviceDoesNotExist, {device}});
+    if (::stat(now.device.c_str(), &status) != 0)
+        now.missing = Said{Reason::DeviceDoesNotExist, {}};
 #endif
-    *there = true;
-    return !known || known->description.empty() ? device : device + " (" + known->description + ")";
+    if (known)
+        now.description = known->description;
+    return now;
 }

@@ -1,6 +1,9 @@
 // Which device stands behind COM1 to COM7.
 #pragma once
 
+#include "reasons.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,14 @@ std::string DeviceForPort(int port, int* listed);
 // which do not wait for a carrier, are kept.
 std::vector<std::string> InPortOrder(std::vector<std::string> names);
 
-// The device behind a port 1 to 7 in words, for a person: its path and the
-// system's description of it ("/dev/ttyUSB0 (FT232R USB UART)"); or, when
-// there is none, why. *there says which.
-std::string DescribePort(int port, bool* there);
+struct PortNow {
+    // The device that the port names; empty when none.
+    std::string device;
+    // The system's description of it; may be empty.
+    std::string description;
+    // Why no device is there; empty when one is.
+    std::optional<Said> missing;
+};
+
+// The device behind a port 1 to 7 at this moment, or why there is none.
+PortNow DescribePort(int port);

@@ -27,15 +27,15 @@ constexpr Text kTexts[] = {
     {Reason::CannotOpen, "cannot be opened: %1"},
     {Reason::NotASerialPort, "is not a serial port: %1"},
     {Reason::CannotSetUp, "cannot be set up: %1"},
-    {Reason::RefusesSettings, "refuses these line settings: %1 data bits with %2"},
+    {Reason::RefusesSettings, "refuses these line settings: %1 data bits with %P2"},
     {Reason::RefusesBaudRate, "refuses the baud rate %1: %2"},
     {Reason::RefusesBaudRateOrSettings, "refuses the baud rate %1 or these line settings: %2"},
     {Reason::BaudRateOff, "refuses the baud rate %1: the device runs at %2 baud"},
     {Reason::Vanished, "the device went away (cable pulled?); receiving stopped, open the port again when it is back"},
     {Reason::NotAByte, "%1 is not a byte; nothing was sent"},
-    {Reason::NothingThere, "nothing is there (the system lists %1 serial port%2)"},
-    {Reason::DeviceDoesNotExist, "%1, which does not exist"},
-    {Reason::DeviceNotListed, "%1, which the system does not list"},
+    {Reason::NothingThere, "nothing is there (the system lists %1 serial port%S1)"},
+    {Reason::DeviceDoesNotExist, "%D, which does not exist"},
+    {Reason::DeviceNotListed, "%D, which the system does not list"},
 };
 
 const char* TextOf(Reason reason)
@@ -49,14 +49,27 @@ const char* TextOf(Reason reason)
 
 } // namespace
 
-std::string Words(const Said& said)
+std::string ParityName(const std::string& code)
+{
+    static const char* const kNames[] = {"no parity", "odd parity", "even parity", "mark parity", "space parity"};
+    const int index = code.size() == 1 ? code[0] - '0' : -1;
+    return index >= 0 && index < 5 ? kNames[index] : "parity code " + code;
+}
+
+std::string Words(const Said& said, const std::string& device)
 {
     std::string words;
     for (const char* c = TextOf(said.reason); *c; ++c) {
-        const std::size_t detail = static_cast<std::size_t>(c[1] - '1');
-        if (c[0] == '%' && c[1] >= '1' && c[1] <= '9' && detail < said.details.size()) {
-            words += said.details[detail];
+        const char kind = c[0] == '%' && (c[1] == 'P' || c[1] == 'S') ? c[1] : '\0';
+        const char* digit = kind ? c + 2 : c + 1;
+        const std::size_t detail = static_cast<std::size_t>(*digit - '1');
+        if (c[0] == '%' && c[1] == 'D') {
+            words += device;
             ++c;
+        } else if (c[0] == '%' && *digit >= '1' && *digit <= '9' && detail < said.details.size()) {
+            const std::string& value = said.details[detail];
+            words += kind == 'P' ? ParityName(value) : kind == 'S' ? (value == "1" ? "" : "s") : value;
+            c = digit;
         } else {
             words += *c;
         }

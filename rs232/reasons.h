@@ -1,37 +1,42 @@
 // Every reason the library gives, in words, each written once. A report is a
 // reason with its details filled in: "%1" and "%2" in the text take the
-// first and second detail.
+// first and second detail, "%P2" the parity that a code names, and "%S1" an
+// "s" unless the number is 1.
 #pragma once
 
+#include "RS232.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
-enum class Reason {
-    NoSuchPort,
-    NoDeviceListed,
-    BaudNotARate,
-    ParityCode,
-    DataBits,
-    StopBitsCode,
-    OneAndAHalfStopBits,
-    TwoStopBits,
-    DeviceMissing,
-    Busy,
-    LockedByProgram,
-    StaleLock,
-    PermissionDenied,
-    CannotOpen,
-    NotASerialPort,
-    CannotSetUp,
-    RefusesSettings,
-    RefusesBaudRate,
-    RefusesBaudRateOrSettings,
-    BaudRateOff,
-    Vanished,
-    NotAByte,
-    NothingThere,
-    DeviceDoesNotExist,
-    DeviceNotListed,
+// The codes are those of RS232.h, which callers see.
+enum class Reason : std::int32_t {
+    NoSuchPort = RS232_NO_SUCH_PORT,
+    NoDeviceListed = RS232_NO_DEVICE_LISTED,
+    BaudNotARate = RS232_BAUD_NOT_A_RATE,
+    ParityCode = RS232_PARITY_CODE,
+    DataBits = RS232_DATA_BITS,
+    StopBitsCode = RS232_STOP_BITS_CODE,
+    OneAndAHalfStopBits = RS232_ONE_AND_A_HALF_STOP_BITS,
+    TwoStopBits = RS232_TWO_STOP_BITS,
+    DeviceMissing = RS232_DEVICE_MISSING,
+    Busy = RS232_BUSY,
+    LockedByProgram = RS232_LOCKED_BY_PROGRAM,
+    StaleLock = RS232_STALE_LOCK,
+    PermissionDenied = RS232_PERMISSION_DENIED,
+    CannotOpen = RS232_CANNOT_OPEN,
+    NotASerialPort = RS232_NOT_A_SERIAL_PORT,
+    CannotSetUp = RS232_CANNOT_SET_UP,
+    RefusesSettings = RS232_REFUSES_SETTINGS,
+    RefusesBaudRate = RS232_REFUSES_BAUD_RATE,
+    RefusesBaudRateOrSettings = RS232_REFUSES_BAUD_RATE_OR_SETTINGS,
+    BaudRateOff = RS232_BAUD_RATE_OFF,
+    Vanished = RS232_VANISHED,
+    NotAByte = RS232_NOT_A_BYTE,
+    NothingThere = RS232_NOTHING_THERE,
+    DeviceDoesNotExist = RS232_DEVICE_DOES_NOT_EXIST,
+    DeviceNotListed = RS232_DEVICE_NOT_LISTED,
 };
 
 // A reason with its details.
@@ -40,5 +45,6 @@ struct Said {
     std::vector<std::string> details;
 };
 
-// The reason in words, its details in place.
-std::string Words(const Said& said);
+// The reason in words, its details in place, and the device where the text
+// names it ("%D").
+std::string Words(const Said& said, const std::string& device = {});

@@ -20,13 +20,15 @@ void Report(int port, const std::string& device, const Said& what)
     std::string text = "COM" + std::to_string(port);
     if (!device.empty())
         text += " (" + device + ")";
-    text += ": " + Words(what);
+    text += ": " + Words(what, device);
     std::fprintf(stderr, "RS232: %s\n", text.c_str());
     std::fflush(stderr);
     if (IsPort(port)) {
         LastReport& last = Reports()[static_cast<std::size_t>(port)];
         ++last.count;
         last.text = std::move(text);
+        last.said = what;
+        last.device = device;
     }
 }
 

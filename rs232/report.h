@@ -4,6 +4,7 @@
 
 #include "reasons.h"
 
+#include <optional>
 #include <string>
 
 // Writes "RS232: COMn (device): what" as one line on standard error; without
@@ -15,6 +16,9 @@ struct LastReport {
     int count = 0;
     // The last, as on standard error without "RS232: ".
     std::string text;
+    // The same as a reason, and the device it names.
+    std::optional<Said> said;
+    std::string device;
 };
 
 // The last report for a port 1 to 7.

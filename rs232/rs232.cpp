@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,22 @@ void CopyOut(const std::string& text, char* out, int32_t size)
         --length;
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
+}
+
+// Copies each part with a NUL after it into size bytes, leaving out the
+// parts that do not fit whole, and NULs after them.
+void CopyParts(const std::vector<std::string>& written, char* out, int32_t size)
+{
+    if (!out || size <= 0)
+        return;
+    std::memset(out, 0, static_cast<std::size_t>(size));
+    std::size_t used = 0;
+    for (const std::string& part : written) {
+        if (used + part.size() + 1 > static_cast<std::size_t>(size))
+            break;
+        std::memcpy(out + used, part.c_str(), part.size() + 1);
+        used += part.size() + 1;
+    }
 }
 
 int16_t InputLine(int16_t port, InputLineBit bit)
@@ -154,10 +171,45 @@ int32_t COMREPORT(int16_t port, char* text, int32_t size)
 
 int16_t COMDEVICE(int16_t port, char* text, int32_t size)
 {
-    bool there = false;
-    const std::string words = IsPort(port) ? DescribePort(port, &there) : Words(NoSuchPort());
-    CopyOut(words, text, size);
-    return there ? 1 : 0;
+    if (!IsPort(port)) {
+        CopyOut(Words(NoSuchPort()), text, size);
+        return 0;
+    }
+    const PortNow now = DescribePort(port);
+    if (now.missing) {
+        CopyOut(Words(*now.missing, now.device), text, size);
+        return 0;
+    }
+    CopyOut(now.description.empty() ? now.device : now.device + " (" + now.description + ")", text, size);
+    return 1;
+}
+
+int32_t COMREASON(int16_t port, int16_t asked, char* parts, int32_t size)
+{
+    std::vector<std::string> written;
+    Said said{Reason::NoSuchPort, {std::to_string(kPorts)}};
+    bool given = !IsPort(port);
+    if (IsPort(port) && asked == RS232_LAST_REPORT) {
+        const LastReport last = LastReportFor(port);
+        given = last.said.has_value();
+        if (given)
+            said = *last.said;
+        written.push_back(last.device);
+    } else if (IsPort(port)) {
+        const PortNow now = DescribePort(port);
+        given = now.missing.has_value();
+        if (given)
+            said = *now.missing;
+        written = {now.device};
+        if (!given)
+            written.push_back(now.description);
+    } else {
+        written.push_back({});
+    }
+    if (given)
+        written.insert(written.end(), said.details.begin(), said.details.end());
+    CopyParts(written, parts, size);
+    return given ? static_cast<int32_t>(said.reason) : RS232_NO_REASON;
 }
 
 } // extern "C"

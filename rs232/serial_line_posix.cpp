@@ -143,7 +143,7 @@ bool Configure(TtySettings* device, const LineSettings& settings)
 
 Said Refused(const LineSettings& settings)
 {
-    return {Reason::RefusesSettings, {std::to_string(settings.dataBits), ParityName(settings.parity)}};
+    return {Reason::RefusesSettings, {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
 }
 
 } // namespace

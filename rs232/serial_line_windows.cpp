@@ -134,7 +134,7 @@ std::optional<Said> SerialLine::apply(const LineSettings& settings)
     held.DCBlength = sizeof held;
     if (!::GetCommState(handle, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
         || held.StopBits != asked.StopBits)
-        return Said{Reason::RefusesSettings, {std::to_string(settings.dataBits), ParityName(settings.parity)}};
+        return Said{Reason::RefusesSettings, {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
     if (!CloseEnough(held.BaudRate, settings.baudRate))
         return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(held.BaudRate)}};
     // A ReadFile returns at once with what waits. A WriteFile may take the

@@ -8,7 +8,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 list(SORT exported)
-set(expected CLOSECOM COMDEVICE COMREPORT CTS DCD DELAY DSR DTR INPUTS NORMALTIME OPENCOM READBYTE REALTIME RI
+set(expected CLOSECOM COMDEVICE COMREASON COMREPORT CTS DCD DELAY DSR DTR INPUTS NORMALTIME OPENCOM READBYTE REALTIME RI
              RTS SENDBYTE TIMEINIT TIMEREAD TXD)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "exports differ:\n  got      ${exported}\n  expected ${expected}")

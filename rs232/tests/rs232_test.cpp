@@ -369,3 +369,44 @@ TEST(Rs232Words, TheDeviceOfAPortInWords)
 }
 
 } // namespace
+
+namespace {
+
+// The parts that COMREASON wrote, each ended by a NUL.
+std::vector<std::string> Parts(const char* parts, std::size_t size)
+{
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at < size && parts[at] != '\0';) {
+        split.emplace_back(parts + at);
+        at += split.back().size() + 1;
+    }
+    return split;
+}
+
+// The same reasons as codes with their parts, for a window in another language.
+TEST(Rs232Words, ReasonsComeAsCodesWithTheDeviceAndTheDetails)
+{
+    PseudoTerminal cable;
+    cable.becomePort(6);
+    ::setenv("RS232_COM7", "/dev/no-such-serial-device", 1);
+    char parts[256] = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OPENCOM(7, 9600, 0, 8, 0, 100, 1), 0);
+    EXPECT_EQ(COMREASON(7, RS232_LAST_REPORT, parts, sizeof parts), RS232_DEVICE_MISSING);
+    EXPECT_EQ(Parts(parts, sizeof parts), std::vector<std::string>{"/dev/no-such-serial-device"});
+    EXPECT_EQ(OPENCOM(6, 9600, 2, 7, 0, 100, 1), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(COMREASON(6, RS232_LAST_REPORT, parts, sizeof parts), RS232_REFUSES_SETTINGS);
+    EXPECT_EQ(Parts(parts, sizeof parts), (std::vector<std::string>{cable.device(), "7", "2"}));
+
+    EXPECT_EQ(COMREASON(6, RS232_DEVICE_NOW, parts, sizeof parts), RS232_NO_REASON);
+    EXPECT_EQ(Parts(parts, sizeof parts), std::vector<std::string>{cable.device()}) << "a device, no description";
+    EXPECT_EQ(COMREASON(7, RS232_DEVICE_NOW, parts, sizeof parts), RS232_DEVICE_DOES_NOT_EXIST);
+    EXPECT_EQ(COMREASON(0, RS232_LAST_REPORT, parts, sizeof parts), RS232_NO_SUCH_PORT);
+    EXPECT_EQ(std::string(parts + 1), "7") << "no device, then the highest port";
+    // A part that does not fit whole is left out.
+    EXPECT_EQ(COMREASON(6, RS232_LAST_REPORT, parts, 4), RS232_REFUSES_SETTINGS);
+    EXPECT_EQ(parts[0], '\0');
+}
+
+} // namespace
