@@ -26,9 +26,11 @@ struct SerialLine::Device {
 
 namespace {
 
+// Never destroyed: ports still open when the program ends are closed by
+// the destructors of statics, in an order that no one chooses.
 Tty& SystemTty()
 {
-    static Tty tty;
+    static Tty& tty = *new Tty;
     return tty;
 }
 
