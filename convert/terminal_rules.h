@@ -20,22 +20,37 @@ struct OpenArguments {
     std::int16_t bufferSize;
 };
 
+// Why no open is to be attempted: which list (0 the port ... 5 the buffer)
+// and what is wrong with its text.
+struct OpenFault {
+    enum class Kind {
+        // Too large to be read as a number at all (1E400).
+        NotANumber,
+        // Too large for the port's And 7.
+        NotAPortNumber,
+        // The port is 0: its number And 7 is 0.
+        NoPort,
+        // Beyond -2147483648 to 2147483647, the baud rate's width.
+        BeyondInt32,
+        // Beyond -32768 to 32767, the width of the others.
+        BeyondInt16,
+    };
+    std::size_t list;
+    Kind kind;
+};
+
 // The texts of the port, baud-rate, parity, data-bits, stop-bits and buffer
 // lists, in that order. Each is read by NumberFromText and rounded down; the
 // port is that number And 7. Empty when no open is to be attempted: the port
 // is 0, or a number does not fit the width it is passed in (a buffer of
-// 100000, a baud rate beyond 32 bits, 1E400 anywhere); then *whyNot, when
-// given, says in words (UTF-8) which list and what is wrong with its text.
+// 100000, a baud rate beyond 32 bits, 1E400 anywhere); then *fault, when
+// given, says which list and what is wrong with its text.
 std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16string_view, 6>& texts,
-                                                    std::string* whyNot = nullptr);
+                                                    OpenFault* fault = nullptr);
 
 // The port that a port list's text names: its number rounded down, And 7.
 // Empty for 0 or a number too large to read.
 std::optional<std::int16_t> PortFromText(std::u16string_view text);
-
-// The line settings of an open in words: "4800 baud, 8 data bits, no parity,
-// 1 stop bit".
-std::string OpenedSettings(const OpenArguments& call);
 
 // The byte that a change of the send box sends, given the box's whole text
 // with CR LF line ends: when the text ends with a line feed, the number read

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <utility>
 
@@ -52,7 +54,8 @@ constexpr Routine<decltype(::REALTIME)> kRealtime{15, "REALTIME"};
 constexpr Routine<decltype(::NORMALTIME)> kNormaltime{16, "NORMALTIME"};
 constexpr Routine<decltype(::COMREPORT)> kComreport{17, "COMREPORT", true};
 constexpr Routine<decltype(::COMDEVICE)> kComdevice{18, "COMDEVICE", true};
-constexpr std::size_t kRoutines = 19;
+constexpr Routine<decltype(::COMREASON)> kComreason{19, "COMREASON", true};
+constexpr std::size_t kRoutines = 20;
 
 #if defined(Q_OS_WIN)
 constexpr auto kFileName = "RS232.dll";
@@ -98,7 +101,7 @@ public:
             lookedUp_[index] = true;
             found_[index] = library_.resolve(name);
             if (!found_[index] && !optional)
-                Say(QStringLiteral("The serial library RS232 (%1) has no routine %2.")
+                Say(QCoreApplication::translate("Module1", "The serial library RS232 (%1) has no routine %2.")
                         .arg(library_.fileName(), QLatin1String(name)));
         }
         return found_[index];
@@ -129,7 +132,9 @@ private:
                 reason = library_.errorString();
         }
         loadFailed_ = true;
-        Say(QStringLiteral("The serial library RS232 cannot be loaded, so no port can be opened: %1").arg(reason));
+        Say(QCoreApplication::translate("Module1", "The serial library RS232 cannot be loaded, so no port can be "
+                                                   "opened: %1")
+                .arg(reason));
         return false;
     }
 
@@ -226,6 +231,26 @@ std::optional<Device> COMDEVICE(std::int16_t port)
 {
     const auto words = Words(kComdevice, port);
     return words ? std::optional<Device>(Device{words->first != 0, words->second}) : std::nullopt;
+}
+
+std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked)
+{
+    const auto function = Find(kComreason);
+    if (!function)
+        return std::nullopt;
+    std::array<char, 1024> parts{};
+    const std::int32_t code = function(port, asked, parts.data(), std::int32_t(parts.size()));
+    Reason reason{code, {}};
+    // The parts end with the first empty one after the device; a device or
+    // a description may itself be empty.
+    for (std::size_t at = 0; at < parts.size();) {
+        const QString part = QString::fromUtf8(parts.data() + at);
+        at += std::strlen(parts.data() + at) + 1;
+        reason.parts << part;
+        if (std::all_of(parts.begin() + std::ptrdiff_t(std::min(at, parts.size())), parts.end(), [](char c) { return c == 0; }))
+            break;
+    }
+    return reason;
 }
 
 } // namespace Module1

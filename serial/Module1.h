@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -55,5 +56,14 @@ struct Device {
     QString text;
 };
 std::optional<Device> COMDEVICE(std::int16_t port);
+
+// The same as codes (RS232.h's RS232_REASON) with their parts: the device,
+// then the reason's details; for the device now, with code 0, the device
+// and its description. asked is RS232.h's RS232_ASKED.
+struct Reason {
+    std::int32_t code;
+    QStringList parts;
+};
+std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked);
 
 } // namespace Module1

@@ -1,5 +1,8 @@
 #include "Form1.h"
 
+#include "RS232.h"
+#include "tooltip_words.h"
+
 #include "Module1.h"
 #include "box_text.h"
 #include "command_button.h"
@@ -207,10 +210,10 @@ void Form1::Command1_Click()
     std::array<QString, 6> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = Combo[i]->currentText();
-    std::string whyNot;
+    OpenFault fault{};
     const auto call = OpenArgumentsFromTexts(
         {Utf16(texts[0]), Utf16(texts[1]), Utf16(texts[2]), Utf16(texts[3]), Utf16(texts[4]), Utf16(texts[5])},
-        &whyNot);
+        &fault);
     PortNumber = call ? call->port : 0;
     const std::int16_t outcome = call ? Module1::OPENCOM(call->port, call->baudRate, call->parity, call->dataBits,
                                                          call->stopBits, call->sendTimeout, call->bufferSize)
@@ -221,30 +224,45 @@ void Form1::Command1_Click()
     } else {
         Label1->setText(QStringLiteral("COM open"));
     }
-    explainOpen(call, outcome, whyNot);
+    explainOpen(call, outcome, call ? QString() : FaultInWords(fault, texts[fault.list]));
 }
 
 // Label1's tooltip, which accessibility tools give as its description, says
 // what the caption cannot: why the open failed, in the library's words, or
 // which device is open with which settings. A library without words for a
 // person leaves it empty.
-void Form1::explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const std::string& whyNot)
+void Form1::explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const QString& whyNot)
 {
     if (!call) {
-        Label1->setToolTip(QString::fromStdString(whyNot));
+        Label1->setToolTip(whyNot);
         return;
     }
     const auto report = Module1::COMREPORT(call->port);
     reportsSeen_ = report ? report->count : 0;
     if (outcome == 0) {
-        Label1->setToolTip(report ? report->text : QString());
+        Label1->setToolTip(report ? lastReport(call->port, *report) : QString());
         return;
     }
-    const auto device = Module1::COMDEVICE(call->port);
-    Label1->setToolTip(device ? QStringLiteral("COM%1: %2, %3")
-                                    .arg(call->port)
-                                    .arg(device->text, QString::fromStdString(OpenedSettings(*call)))
-                              : QString());
+    const QString device = deviceNow(call->port);
+    Label1->setToolTip(device.isNull() ? QString()
+                                       : QStringLiteral("COM%1: %2, %3").arg(call->port).arg(device, SettingsInWords(*call)));
+}
+
+// The library's last report for a port, in the user's language when the
+// library gives its reasons as codes.
+QString Form1::lastReport(std::int16_t port, const Module1::Report& report) const
+{
+    const auto reason = Module1::COMREASON(port, RS232_LAST_REPORT);
+    return reason && reason->code != RS232_NO_REASON ? ReportInWords(port, reason->code, reason->parts) : report.text;
+}
+
+// The device a port names now, or why none; null from a library without words.
+QString Form1::deviceNow(std::int16_t port) const
+{
+    if (const auto reason = Module1::COMREASON(port, RS232_DEVICE_NOW))
+        return DeviceInWords(reason->code, reason->parts);
+    const auto device = Module1::COMDEVICE(port);
+    return device ? device->text : QString();
 }
 
 // A report from the library since the open means the device went away (a
@@ -256,7 +274,7 @@ void Form1::noticeReports()
     if (!report || report->count == reportsSeen_)
         return;
     reportsSeen_ = report->count;
-    Label1->setToolTip(report->text + QStringLiteral(". Plug the cable back in and click \"Otevřít COM\"."));
+    Label1->setToolTip(lastReport(PortNumber, *report) + PlugBackIn());
 }
 
 // Each item names the device its port is at this moment, as the list opens.
@@ -264,8 +282,8 @@ void Form1::Combo1_DropDown()
 {
     for (int i = 0; i < Combo[0]->count(); ++i) {
         const auto port = PortFromText(Utf16(Combo[0]->itemText(i)));
-        const auto device = port ? Module1::COMDEVICE(*port) : std::nullopt;
-        Combo[0]->setItemData(i, device ? QVariant(device->text) : QVariant(), Qt::ToolTipRole);
+        const QString device = port ? deviceNow(*port) : QString();
+        Combo[0]->setItemData(i, device.isNull() ? QVariant() : QVariant(device), Qt::ToolTipRole);
     }
 }
 

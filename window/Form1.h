@@ -3,6 +3,7 @@
 // buttons and the exit button, and the timer that polls the port.
 #pragma once
 
+#include "Module1.h"
 #include "receive_box.h"
 #include "terminal_rules.h"
 #include "text_view.h"
@@ -49,7 +50,9 @@ private:
     void Command4_Click();
     void Command5_Click();
 
-    void explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const std::string& whyNot);
+    void explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const QString& whyNot);
+    QString lastReport(std::int16_t port, const Module1::Report& report) const;
+    QString deviceNow(std::int16_t port) const;
     void noticeReports();
 
     std::int16_t PortNumber = 0;

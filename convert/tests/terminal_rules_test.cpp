@@ -149,37 +149,31 @@ struct Refusal {
     const char* name;
     std::size_t list;
     std::u16string text;
-    std::string why;
+    OpenFault::Kind kind;
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
 class WhyNoOpenTest : public testing::TestWithParam<Refusal> {};
 
-TEST_P(WhyNoOpenTest, NamesTheListAndWhatIsWrongWithItsText)
+TEST_P(WhyNoOpenTest, SaysWhichListAndWhatIsWrong)
 {
     std::array<std::u16string, 6> texts = kStartTexts;
     texts[GetParam().list] = GetParam().text;
-    std::string why;
-    EXPECT_EQ(OpenArgumentsFromTexts({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, &why),
+    OpenFault fault{99, OpenFault::Kind::NotANumber};
+    EXPECT_EQ(OpenArgumentsFromTexts({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, &fault),
               std::nullopt);
-    EXPECT_EQ(why, GetParam().why);
+    EXPECT_EQ(fault.list, GetParam().list);
+    EXPECT_EQ(fault.kind, GetParam().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, WhyNoOpenTest,
-    testing::Values(
-        Refusal{"portZero", 0, u"8 COM8", "The port \"8 COM8\" names no port: the port is its number And 7, which is 0. Pick COM1 to COM7."},
-        Refusal{"portWithoutNumber", 0, u"žádný", "The port \"žádný\" names no port: the port is its number And 7, which is 0. Pick COM1 to COM7."},
-        Refusal{"bufferTooWide", 5, u"100000", "The buffer number \"100000\" does not fit: it must lie within -32768 to 32767."},
-        Refusal{"baudTooWide", 1, u"3000000000", "The baud rate \"3000000000\" does not fit: it must lie within -2147483648 to 2147483647."},
-        Refusal{"parityTooLarge", 2, u"1E400", "The parity code \"1E400\" is too large to be read as a number."}));
-
-TEST(OpenedSettings, SaysTheSettingsInWords)
-{
-    EXPECT_EQ(OpenedSettings({1, 4800, 0, 8, 0, 100, 1}), "4800 baud, 8 data bits, no parity, 1 stop bit");
-    EXPECT_EQ(OpenedSettings({2, 31250, 4, 5, 1, 100, 1}), "31250 baud, 5 data bits, space parity, 1.5 stop bits");
-    EXPECT_EQ(OpenedSettings({2, 9600, 2, 7, 2, 100, 1}), "9600 baud, 7 data bits, even parity, 2 stop bits");
-}
+    testing::Values(Refusal{"portZero", 0, u"8 COM8", OpenFault::Kind::NoPort},
+                    Refusal{"portWithoutNumber", 0, u"žádný", OpenFault::Kind::NoPort},
+                    Refusal{"portTooLarge", 0, u"1E300", OpenFault::Kind::NotAPortNumber},
+                    Refusal{"bufferTooWide", 5, u"100000", OpenFault::Kind::BeyondInt16},
+                    Refusal{"baudTooWide", 1, u"3000000000", OpenFault::Kind::BeyondInt32},
+                    Refusal{"parityTooLarge", 2, u"1E400", OpenFault::Kind::NotANumber}));
 
 } // namespace
