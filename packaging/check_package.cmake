@@ -22,6 +22,8 @@ foreach(path
     ./usr/share/man/man1/picaxe-board.1.gz
     ./usr/share/doc/picaxe-terminal/copyright
     ./usr/share/doc/picaxe-terminal/changelog.gz
+    ./usr/share/picaxe-terminal/translations/picaxe-terminal_cs.qm
+    ./usr/share/picaxe-terminal/translations/picaxe-board_cs.qm
     ./usr/share/icons/hicolor/16x16/apps/picaxe-terminal.png
     ./usr/share/icons/hicolor/32x32/apps/picaxe-terminal.png
     ./usr/share/icons/hicolor/256x256/apps/picaxe-terminal.png)

@@ -1,6 +1,6 @@
 #include "board_window.h"
 
-#include "diagram_words.h"
+#include "board_words.h"
 #include "diagrams.h"
 #include "lamp.h"
 
@@ -18,7 +18,7 @@ BoardWindow::BoardWindow(const QString& device)
     setWindowTitle(QStringLiteral("PICAXE + CD4094"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* where = new QLabel(QStringLiteral("Open in the terminal: %1").arg(device));
+    auto* where = new QLabel(tr("Open in the terminal: %1").arg(device));
     where->setObjectName(QStringLiteral("device"));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(where);
@@ -30,7 +30,7 @@ BoardWindow::BoardWindow(const QString& device)
     }
     layout->addLayout(row);
 
-    latchedByte_ = new QLabel(QStringLiteral("Latched: nothing yet"));
+    latchedByte_ = new QLabel(tr("Latched: nothing yet"));
     latchedByte_->setObjectName(QStringLiteral("latched"));
     layout->addWidget(latchedByte_);
 
@@ -55,7 +55,7 @@ BoardWindow::BoardWindow(const QString& device)
 
     log_ = new QPlainTextEdit;
     log_->setObjectName(QStringLiteral("log"));
-    log_->setAccessibleName(QStringLiteral("Log"));
+    log_->setAccessibleName(tr("Log"));
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(200);
     log_->setMinimumHeight(150);
@@ -66,14 +66,15 @@ void BoardWindow::latched(std::uint8_t byte, const Cd4094& chip, const std::stri
 {
     for (std::size_t q = 0; q < lamps_.size(); ++q)
         lamps_[q]->setOn(chip.outputs()[q]);
-    latchedByte_->setText(QStringLiteral("Latched: %1 = %2").arg(byte).arg(QString::fromStdString(std::bitset<8>(byte).to_string())));
-    note("received " + std::to_string(byte) + ", answered \"" + reply.substr(0, reply.size() - 2) + "\"");
+    latchedByte_->setText(tr("Latched: %1 = %2").arg(byte).arg(QString::fromStdString(std::bitset<8>(byte).to_string())));
+    note(LatchedInWords(byte, reply));
 }
 
-void BoardWindow::note(const std::string& line)
-{
-    log_->appendPlainText(QString::fromStdString(line));
-}
+void BoardWindow::settingsDiffer(int terminalBaud, int boardBaud) { note(SettingsDifferInWords(terminalBaud, boardBaud)); }
+
+void BoardWindow::garbled() { note(GarbledInWords()); }
+
+void BoardWindow::note(const QString& line) { log_->appendPlainText(line); }
 
 void BoardWindow::arrived(const Arrival& arrival)
 {

@@ -25,8 +25,11 @@ public:
     explicit BoardWindow(const QString& device);
 
     void latched(std::uint8_t byte, const Cd4094& chip, const std::string& reply) override;
-    void note(const std::string& line) override;
+    void settingsDiffer(int terminalBaud, int boardBaud) override;
+    void garbled() override;
     void arrived(const Arrival& arrival) override;
+    // A line for the log.
+    void note(const QString& line);
 
 private:
     void showArrival(int row);

@@ -1,6 +1,6 @@
 #include "diagrams.h"
 
-#include "diagram_words.h"
+#include "board_words.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

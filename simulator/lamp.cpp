@@ -23,7 +23,7 @@ public:
         if (type == QAccessible::Name)
             return lamp()->objectName();
         if (type == QAccessible::Value)
-            return lamp()->isOn() ? QStringLiteral("on") : QStringLiteral("off");
+            return lamp()->isOn() ? Lamp::tr("on") : Lamp::tr("off");
         return QAccessibleWidget::text(type);
     }
 

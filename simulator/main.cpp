@@ -11,7 +11,8 @@
 // sends at another arrives garbled, as on a real board. Runs until stopped,
 // or until its window is closed.
 #include "board_window.h"
-#include "diagram_words.h"
+#include "board_words.h"
+#include "languages.h"
 #include "line_speed.h"
 #include "session.h"
 
@@ -29,6 +30,11 @@
 #include <unistd.h>
 
 namespace {
+
+// The context of these words for translators.
+class BoardConsole {
+    Q_DECLARE_TR_FUNCTIONS(BoardConsole)
+};
 
 void WriteAll(int fd, const std::string& bytes)
 {
@@ -49,15 +55,17 @@ public:
         std::printf("%3u  %s\n", byte, Lamps(chip).c_str());
         std::fflush(stdout);
     }
-    void note(const std::string& line) override
+    void settingsDiffer(int terminalBaud, int boardBaud) override { say(SettingsDifferInWords(terminalBaud, boardBaud)); }
+    void garbled() override { say(GarbledInWords()); }
+    void say(const QString& line)
     {
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", qUtf8Printable(line));
         std::fflush(stdout);
     }
     void arrived(const Arrival& arrival) override
     {
-        std::printf("     on the wire: %s\n     in the register: %s\n", qUtf8Printable(WireInWords(arrival)),
-                    qUtf8Printable(RegisterInWords(arrival)));
+        std::printf("     %s\n     %s\n", qUtf8Printable(BoardConsole::tr("on the wire: %1").arg(WireInWords(arrival))),
+                    qUtf8Printable(BoardConsole::tr("in the register: %1").arg(RegisterInWords(arrival))));
         std::fflush(stdout);
     }
 };
@@ -84,12 +92,13 @@ int main(int argc, char** argv)
         windowed = windowed && std::strcmp(argv[i], "--no-window") != 0;
     std::unique_ptr<QCoreApplication> application(windowed ? new QApplication(argc, argv)
                                                             : new QCoreApplication(argc, argv));
+    InstallTranslations(*application, QStringLiteral("picaxe-board"));
     const QStringList arguments = QCoreApplication::arguments();
     const QString pathFile = Option(arguments, QStringLiteral("--path-file"));
     std::optional<int> listenBaud;
     if (const QString baud = Option(arguments, QStringLiteral("--baud")); !baud.isEmpty()) {
         if (baud.toInt() <= 0) {
-            std::fprintf(stderr, "picaxe-board: --baud needs a rate above 0, not %s\n", qPrintable(baud));
+            std::fprintf(stderr, "%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: --baud needs a rate above 0, not %1").arg(baud)));
             return 2;
         }
         listenBaud = baud.toInt();
@@ -101,22 +110,23 @@ int main(int argc, char** argv)
     int device = -1;
     char name[256] = {};
     if (::openpty(&board, &device, name, &raw, nullptr) != 0) {
-        std::fprintf(stderr, "picaxe-board: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(BoardConsole::tr("picaxe-board: cannot make a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
         return 1;
     }
     // Holding the device end open keeps the line up while the terminal
     // closes and opens its port again.
     ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) | O_NONBLOCK);
 
-    std::printf("picaxe-board: a PICAXE with a CD4094 is on %s\n", name);
-    std::printf("Open it in the terminal as COM1 with RS232_COM1=%s\n", name);
+    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: a PICAXE with a CD4094 is on %1").arg(QString::fromLocal8Bit(name))));
+    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("Open it in the terminal as COM1 with RS232_COM1=%1").arg(QString::fromLocal8Bit(name))));
     if (listenBaud)
-        std::printf("It listens at %d baud only.\n", *listenBaud);
+        std::printf("%s\n", qUtf8Printable(BoardConsole::tr("It listens at %1 baud only.").arg(*listenBaud)));
     std::fflush(stdout);
     if (!pathFile.isEmpty()) {
         QSaveFile file(pathFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(name) < 0 || !file.commit()) {
-            std::fprintf(stderr, "picaxe-board: cannot write %s\n", qPrintable(pathFile));
+            std::fprintf(stderr, "%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: cannot write %1").arg(pathFile)));
             return 1;
         }
     }
@@ -126,7 +136,7 @@ int main(int argc, char** argv)
     if (windowed) {
         window = std::make_unique<BoardWindow>(QString::fromLocal8Bit(name));
         if (listenBaud)
-            window->note("listening at " + std::to_string(*listenBaud) + " baud");
+            window->note(ListeningInWords(*listenBaud));
         window->show();
     }
     BoardSession session(listenBaud, window ? static_cast<BoardSession::View&>(*window) : console);

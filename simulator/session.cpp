@@ -5,8 +5,7 @@ std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count,
 {
     const bool differ = listenBaud_ && terminalBaud > 0 && terminalBaud != *listenBaud_;
     if (differ && terminalBaud != rateNoted_)
-        view_.note("settings differ: the terminal sends " + std::to_string(terminalBaud)
-                   + " baud, the board listens at " + std::to_string(*listenBaud_));
+        view_.settingsDiffer(terminalBaud, *listenBaud_);
     rateNoted_ = differ ? terminalBaud : 0;
     // A board with no rate of its own listens at the terminal's.
     const int sendBaud = terminalBaud > 0 ? terminalBaud : listenBaud_.value_or(9600);
@@ -26,7 +25,7 @@ std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count,
             replies += reply;
         }
         if (!arrival.latched)
-            view_.note("a byte arrived garbled beyond reading (framing error)");
+            view_.garbled();
         view_.arrived(arrival);
     }
     return replies;

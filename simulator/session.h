@@ -33,7 +33,10 @@ public:
     public:
         virtual ~View() = default;
         virtual void latched(std::uint8_t byte, const Cd4094& chip, const std::string& reply) = 0;
-        virtual void note(const std::string& line) = 0;
+        // Once per rate of the terminal's that differs from the board's.
+        virtual void settingsDiffer(int terminalBaud, int boardBaud) = 0;
+        // A byte that gave no byte at all.
+        virtual void garbled() = 0;
         // After the latches of one byte sent.
         virtual void arrived(const Arrival& arrival) = 0;
     };

@@ -1,17 +1,27 @@
 // What Label1's tooltip and Combo1's items say, with the real library on
 // pseudo-terminals: why an open failed, which device is open with which
-// settings, that the device went away, and which device each COMn is.
+// settings, that the device went away, and which device each COMn is. Run
+// under a Czech locale and under C: each text in the user's language, as
+// are the board's log and Qt's own menu in the boxes.
 #include "Form1.h"
 #include "Module1.h"
 #include "pseudo_terminal.h"
 #include "start_up.h"
 #include "window_driver.h"
 
+#include "board_window.h"
+#include "languages.h"
+
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -34,8 +44,22 @@ private:
 
     QString toolTip() const { return control<QLabel>("Label1")->toolTip(); }
 
+    // The text for the user's language: Czech, or English for any other.
+    static QString InLanguage(const QString& english, const QString& czech)
+    {
+        return QLocale::system().language() == QLocale::Czech ? czech : english;
+    }
+
 private slots:
-    void initTestCase() { PrepareApplication(*qApp); }
+    void initTestCase()
+    {
+        PrepareApplication(*qApp);
+        InstallTranslations(*qApp, QStringLiteral("picaxe-terminal"));
+        InstallTranslations(*qApp, QStringLiteral("picaxe-board"));
+        // Run as the Czech round, it must be one.
+        if (qgetenv("LANG").startsWith("cs"))
+            QCOMPARE(QLocale::system().language(), QLocale::Czech);
+    }
 
     void init()
     {
@@ -62,22 +86,31 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("czech");
         // The holder is port 2 of this program; where its lock file lies is the system's.
-        const QString busy = QStringLiteral("COM1 (%1): the port is busy: program %2 has it locked (");
         QTest::newRow("success") << "1 COM1" << "0 no parity" << "1 buffer" << false << ""
-                                 << "COM1: %1, 1200 baud, 8 data bits, no parity, 1 stop bit";
+                                 << "COM1: %1, 1200 baud, 8 data bits, no parity, 1 stop bit"
+                                 << "COM1: %1, 1200 Bd, 8 datových bitů, bez parity, 1 stop bit";
         QTest::newRow("no such device") << "1 COM1" << "0 no parity" << "1 buffer" << false
                                         << "/dev/no-such-serial-device"
-                                        << "COM1 (%1): the device does not exist; is the cable plugged in?";
-        QTest::newRow("busy") << "1 COM1" << "0 no parity" << "1 buffer" << true << "" << busy;
+                                        << "COM1 (%1): the device does not exist; is the cable plugged in?"
+                                        << "COM1 (%1): zařízení neexistuje; je kabel zapojený?";
+        QTest::newRow("busy") << "1 COM1" << "0 no parity" << "1 buffer" << true << ""
+                              << "COM1 (%1): the port is busy: program %2 has it locked ("
+                              << "COM1 (%1): port je obsazený: zamkl ho program %2 (";
         QTest::newRow("refused settings") << "1 COM1" << "1 odd" << "1 buffer" << false << ""
-                                          << "COM1 (%1): refuses these line settings: 8 data bits with odd parity";
+                                          << "COM1 (%1): refuses these line settings: 8 data bits with odd parity"
+                                          << "COM1 (%1): odmítá toto nastavení linky: 8 datových bitů, lichá parita";
         QTest::newRow("port 0") << "8 COM8" << "0 no parity" << "1 buffer" << false << ""
                                 << "The port \"8 COM8\" names no port: the port is its number And 7, which is 0. "
-                                   "Pick COM1 to COM7.";
+                                   "Pick COM1 to COM7."
+                                << "V seznamu „port“ je „8 COM8“: to není žádný port, port je jeho číslo And 7, a to "
+                                   "je 0. Vyberte COM1 až COM7.";
         QTest::newRow("setting too wide") << "1 COM1" << "0 no parity" << "100000 buf" << false << ""
                                           << "The buffer number \"100000 buf\" does not fit: it must lie within "
-                                             "-32768 to 32767.";
+                                             "-32768 to 32767."
+                                          << "V seznamu „velikost bufferu“ je „100000 buf“: to se nevejde, musí to být "
+                                             "od -32768 do 32767.";
     }
 
     void afterAnOpen()
@@ -88,6 +121,8 @@ private slots:
         QFETCH(bool, held);
         QFETCH(QString, device);
         QFETCH(QString, toolTip);
+        QFETCH(QString, czech);
+        toolTip = InLanguage(toolTip, czech);
         if (!device.isEmpty())
             qputenv("RS232_COM1", device.toLocal8Bit());
         else
@@ -118,9 +153,12 @@ private slots:
         QVERIFY(toolTip().startsWith(QStringLiteral("COM1: ")));
         cable->hangUp();
         tick();
-        QCOMPARE(toolTip(), QStringLiteral("COM1 (%1): the device went away (cable pulled?); receiving stopped, open "
-                                           "the port again when it is back. Plug the cable back in and click "
-                                           "\"Otevřít COM\".")
+        QCOMPARE(toolTip(), InLanguage(QStringLiteral("COM1 (%1): the device went away (cable pulled?); receiving "
+                                                      "stopped, open the port again when it is back. Plug the cable "
+                                                      "back in and click \"Otevřít COM\"."),
+                                       QStringLiteral("COM1 (%1): zařízení zmizelo (vytažený kabel?); příjem se "
+                                                      "zastavil, až bude zpět, otevřete port znovu. Zapojte kabel zpět "
+                                                      "a klikněte na „Otevřít COM“."))
                                 .arg(device()));
         QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("COM open"));
     }
@@ -132,7 +170,8 @@ private slots:
         combo1->showPopup();
         QCOMPARE(combo1->itemData(0, Qt::ToolTipRole).toString(), device());
         QCOMPARE(combo1->itemData(1, Qt::ToolTipRole).toString(),
-                 QStringLiteral("/dev/no-such-serial-device, which does not exist"));
+                 InLanguage(QStringLiteral("/dev/no-such-serial-device, which does not exist"),
+                            QStringLiteral("/dev/no-such-serial-device, které neexistuje")));
         combo1->hidePopup();
 
         // Read again each time it opens.
@@ -142,6 +181,37 @@ private slots:
         QCOMPARE(combo1->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(other.device()));
         combo1->hidePopup();
         qunsetenv("RS232_COM2");
+    }
+
+    void theBoardsLogIsInTheUsersLanguage()
+    {
+        BoardWindow board(QStringLiteral("/dev/pts/9"));
+        BoardSession session(2400, board);
+        const unsigned char byte = 44;
+        session.arrived(&byte, 1, 1200);
+        const QStringList log = board.findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(log.value(0), InLanguage(QStringLiteral("settings differ: the terminal sends 1200 baud, the board listens at 2400"),
+                                          QStringLiteral("nastavení se liší: terminál posílá 1200 Bd, deska poslouchá na 2400")));
+        QCOMPARE(log.value(1), InLanguage(QStringLiteral("received 224, answered \"224 = 11100000\""),
+                                          QStringLiteral("přijato 224, odpověď „224 = 11100000“")));
+    }
+
+    // Qt's own words in the boxes' context menu come from Qt's translation.
+    void theBoxesContextMenuIsInTheUsersLanguage()
+    {
+        QWidget* box = control<QAbstractScrollArea>("Text4")->viewport();
+        QStringList shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    shown << action->text();
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &event);
+        QVERIFY2(shown.contains(InLanguage(QStringLiteral("&Copy"), QStringLiteral("&Kopírovat"))), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(shown.contains(InLanguage(QStringLiteral("Select All"), QStringLiteral("Vybrat vše"))));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Form1.h"
+#include "languages.h"
 #include "signal_close.h"
 #include "start_up.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     PrepareApplication(application);
+    InstallTranslations(application, QStringLiteral("picaxe-terminal"));
     Form1 form;
     CloseOnSignals(&form);
     form.show();

@@ -6,7 +6,10 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Tooltips", text); }
+// The context of these words for translators.
+class Tooltips {
+    Q_DECLARE_TR_FUNCTIONS(Tooltips)
+};
 
 QString ParityName(const QString& code)
 {
@@ -17,7 +20,7 @@ QString ParityName(const QString& code)
                                          QT_TRANSLATE_NOOP("Tooltips", "space parity")};
     bool number = false;
     const int index = code.toInt(&number);
-    return number && index >= 0 && index < 5 ? Tr(kNames[index]) : Tr("parity code %1").arg(code);
+    return number && index >= 0 && index < 5 ? Tooltips::tr(kNames[index]) : Tooltips::tr("parity code %1").arg(code);
 }
 
 QString StopBitsName(std::int16_t code)
@@ -25,7 +28,7 @@ QString StopBitsName(std::int16_t code)
     static const char* const kNames[] = {QT_TRANSLATE_NOOP("Tooltips", "1 stop bit"),
                                          QT_TRANSLATE_NOOP("Tooltips", "1.5 stop bits"),
                                          QT_TRANSLATE_NOOP("Tooltips", "2 stop bits")};
-    return code >= 0 && code < 3 ? Tr(kNames[code]) : Tr("stop-bits code %1").arg(code);
+    return code >= 0 && code < 3 ? Tooltips::tr(kNames[code]) : Tooltips::tr("stop-bits code %1").arg(code);
 }
 
 // The reason alone, its details in place.
@@ -34,45 +37,45 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
     const QString device = parts.value(0);
     const auto detail = [&parts](int n) { return parts.value(n); };
     switch (code) {
-    case RS232_NO_SUCH_PORT: return Tr("there is no such port; ports are COM1 to COM%1").arg(detail(1));
+    case RS232_NO_SUCH_PORT: return Tooltips::tr("there is no such port; ports are COM1 to COM%1").arg(detail(1));
     case RS232_NO_DEVICE_LISTED:
-        return Tr("no serial port is there (the system lists %1); set RS232_COM%2 to a device to choose one")
+        return Tooltips::tr("no serial port is there (the system lists %1); set RS232_COM%2 to a device to choose one")
             .arg(detail(1), detail(2));
-    case RS232_BAUD_NOT_A_RATE: return Tr("the baud rate %1 is not a rate; it must be above 0").arg(detail(1));
+    case RS232_BAUD_NOT_A_RATE: return Tooltips::tr("the baud rate %1 is not a rate; it must be above 0").arg(detail(1));
     case RS232_PARITY_CODE:
-        return Tr("the parity code %1 is none of 0 none, 1 odd, 2 even, 3 mark, 4 space").arg(detail(1));
-    case RS232_DATA_BITS: return Tr("%1 data bits is not a setting; a serial port has 5 to 8").arg(detail(1));
+        return Tooltips::tr("the parity code %1 is none of 0 none, 1 odd, 2 even, 3 mark, 4 space").arg(detail(1));
+    case RS232_DATA_BITS: return Tooltips::tr("%1 data bits is not a setting; a serial port has 5 to 8").arg(detail(1));
     case RS232_STOP_BITS_CODE:
-        return Tr("the stop-bits code %1 is none of 0 one, 1 one and a half, 2 two").arg(detail(1));
+        return Tooltips::tr("the stop-bits code %1 is none of 0 one, 1 one and a half, 2 two").arg(detail(1));
     case RS232_ONE_AND_A_HALF_STOP_BITS:
-        return Tr("one and a half stop bits go only with 5 data bits, not %1").arg(detail(1));
-    case RS232_TWO_STOP_BITS: return Tr("two stop bits go only with 6 to 8 data bits, not 5");
-    case RS232_DEVICE_MISSING: return Tr("the device does not exist; is the cable plugged in?");
-    case RS232_BUSY: return Tr("the port is busy: another program has it open");
-    case RS232_LOCKED_BY_PROGRAM: return Tr("the port is busy: program %1 has it locked (%2)").arg(detail(1), detail(2));
+        return Tooltips::tr("one and a half stop bits go only with 5 data bits, not %1").arg(detail(1));
+    case RS232_TWO_STOP_BITS: return Tooltips::tr("two stop bits go only with 6 to 8 data bits, not 5");
+    case RS232_DEVICE_MISSING: return Tooltips::tr("the device does not exist; is the cable plugged in?");
+    case RS232_BUSY: return Tooltips::tr("the port is busy: another program has it open");
+    case RS232_LOCKED_BY_PROGRAM: return Tooltips::tr("the port is busy: program %1 has it locked (%2)").arg(detail(1), detail(2));
     case RS232_STALE_LOCK:
-        return Tr("the port is locked by %1, left by program %2, which has ended; remove that file (sudo rm %1)")
+        return Tooltips::tr("the port is locked by %1, left by program %2, which has ended; remove that file (sudo rm %1)")
             .arg(detail(1), detail(2));
     case RS232_PERMISSION_DENIED:
-        return Tr("permission denied; join the dialout group (sudo usermod -aG dialout $USER) and log in again");
-    case RS232_CANNOT_OPEN: return Tr("cannot be opened: %1").arg(detail(1));
-    case RS232_NOT_A_SERIAL_PORT: return Tr("is not a serial port: %1").arg(detail(1));
-    case RS232_CANNOT_SET_UP: return Tr("cannot be set up: %1").arg(detail(1));
+        return Tooltips::tr("permission denied; join the dialout group (sudo usermod -aG dialout $USER) and log in again");
+    case RS232_CANNOT_OPEN: return Tooltips::tr("cannot be opened: %1").arg(detail(1));
+    case RS232_NOT_A_SERIAL_PORT: return Tooltips::tr("is not a serial port: %1").arg(detail(1));
+    case RS232_CANNOT_SET_UP: return Tooltips::tr("cannot be set up: %1").arg(detail(1));
     case RS232_REFUSES_SETTINGS:
-        return Tr("refuses these line settings: %1 data bits with %2").arg(detail(1), ParityName(detail(2)));
-    case RS232_REFUSES_BAUD_RATE: return Tr("refuses the baud rate %1: %2").arg(detail(1), detail(2));
+        return Tooltips::tr("refuses these line settings: %1 data bits with %2").arg(detail(1), ParityName(detail(2)));
+    case RS232_REFUSES_BAUD_RATE: return Tooltips::tr("refuses the baud rate %1: %2").arg(detail(1), detail(2));
     case RS232_REFUSES_BAUD_RATE_OR_SETTINGS:
-        return Tr("refuses the baud rate %1 or these line settings: %2").arg(detail(1), detail(2));
-    case RS232_BAUD_RATE_OFF: return Tr("refuses the baud rate %1: the device runs at %2 baud").arg(detail(1), detail(2));
+        return Tooltips::tr("refuses the baud rate %1 or these line settings: %2").arg(detail(1), detail(2));
+    case RS232_BAUD_RATE_OFF: return Tooltips::tr("refuses the baud rate %1: the device runs at %2 baud").arg(detail(1), detail(2));
     case RS232_VANISHED:
-        return Tr("the device went away (cable pulled?); receiving stopped, open the port again when it is back");
-    case RS232_NOT_A_BYTE: return Tr("%1 is not a byte; nothing was sent").arg(detail(1));
+        return Tooltips::tr("the device went away (cable pulled?); receiving stopped, open the port again when it is back");
+    case RS232_NOT_A_BYTE: return Tooltips::tr("%1 is not a byte; nothing was sent").arg(detail(1));
     case RS232_NOTHING_THERE:
-        return detail(1) == QLatin1String("1") ? Tr("nothing is there (the system lists 1 serial port)")
-                                               : Tr("nothing is there (the system lists %1 serial ports)").arg(detail(1));
-    case RS232_DEVICE_DOES_NOT_EXIST: return Tr("%1, which does not exist").arg(device);
-    case RS232_DEVICE_NOT_LISTED: return Tr("%1, which the system does not list").arg(device);
-    default: return Tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
+        return detail(1) == QLatin1String("1") ? Tooltips::tr("nothing is there (the system lists 1 serial port)")
+                                               : Tooltips::tr("nothing is there (the system lists %1 serial ports)").arg(detail(1));
+    case RS232_DEVICE_DOES_NOT_EXIST: return Tooltips::tr("%1, which does not exist").arg(device);
+    case RS232_DEVICE_NOT_LISTED: return Tooltips::tr("%1, which the system does not list").arg(device);
+    default: return Tooltips::tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
     }
 }
 
@@ -100,28 +103,28 @@ QString FaultInWords(const OpenFault& fault, const QString& text)
                                          QT_TRANSLATE_NOOP("Tooltips", "data bits"),
                                          QT_TRANSLATE_NOOP("Tooltips", "stop-bits code"),
                                          QT_TRANSLATE_NOOP("Tooltips", "buffer number")};
-    const QString list = fault.list < std::size(kLists) ? Tr(kLists[fault.list]) : QString();
+    const QString list = fault.list < std::size(kLists) ? Tooltips::tr(kLists[fault.list]) : QString();
     switch (fault.kind) {
-    case OpenFault::Kind::NotANumber: return Tr("The %1 \"%2\" is too large to be read as a number.").arg(list, text);
+    case OpenFault::Kind::NotANumber: return Tooltips::tr("The %1 \"%2\" is too large to be read as a number.").arg(list, text);
     case OpenFault::Kind::NotAPortNumber:
-        return Tr("The %1 \"%2\" is too large to be read as a port number.").arg(list, text);
+        return Tooltips::tr("The %1 \"%2\" is too large to be read as a port number.").arg(list, text);
     case OpenFault::Kind::NoPort:
-        return Tr("The %1 \"%2\" names no port: the port is its number And 7, which is 0. Pick COM1 to COM7.")
+        return Tooltips::tr("The %1 \"%2\" names no port: the port is its number And 7, which is 0. Pick COM1 to COM7.")
             .arg(list, text);
     case OpenFault::Kind::BeyondInt32:
-        return Tr("The %1 \"%2\" does not fit: it must lie within -2147483648 to 2147483647.").arg(list, text);
+        return Tooltips::tr("The %1 \"%2\" does not fit: it must lie within -2147483648 to 2147483647.").arg(list, text);
     case OpenFault::Kind::BeyondInt16:
-        return Tr("The %1 \"%2\" does not fit: it must lie within -32768 to 32767.").arg(list, text);
+        return Tooltips::tr("The %1 \"%2\" does not fit: it must lie within -32768 to 32767.").arg(list, text);
     }
     return {};
 }
 
 QString SettingsInWords(const OpenArguments& call)
 {
-    return Tr("%1 baud, %2 data bits, %3, %4")
+    return Tooltips::tr("%1 baud, %2 data bits, %3, %4")
         .arg(call.baudRate)
         .arg(call.dataBits)
         .arg(ParityName(QString::number(call.parity)), StopBitsName(call.stopBits));
 }
 
-QString PlugBackIn() { return Tr(". Plug the cable back in and click \"Otevřít COM\"."); }
+QString PlugBackIn() { return Tooltips::tr(". Plug the cable back in and click \"Otevřít COM\"."); }

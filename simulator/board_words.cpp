@@ -1,11 +1,14 @@
-#include "diagram_words.h"
+#include "board_words.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Diagrams", text); }
+// The context of these words for translators.
+class Diagrams {
+    Q_DECLARE_TR_FUNCTIONS(Diagrams)
+};
 
 QString Bits(const std::vector<bool>& bits)
 {
@@ -34,10 +37,10 @@ QString Sent(const Arrival& arrival)
         else if (bit.kind == WireBit::Kind::Stop)
             stops.push_back(bit.level);
     }
-    QString words = Tr("sent at %1 baud: start 0, bits %2").arg(arrival.sendBaud).arg(Bits(data));
+    QString words = Diagrams::tr("sent at %1 baud: start 0, bits %2").arg(arrival.sendBaud).arg(Bits(data));
     if (!parity.empty())
-        words += Tr(", parity %1").arg(Bits(parity));
-    return words + Tr(", stop %1").arg(Bits(stops));
+        words += Diagrams::tr(", parity %1").arg(Bits(parity));
+    return words + Diagrams::tr(", stop %1").arg(Bits(stops));
 }
 
 QString Sampled(const Reception& reception)
@@ -46,12 +49,12 @@ QString Sampled(const Reception& reception)
     for (std::size_t k = 1; k + 1 < reception.samples.size(); ++k)
         data.push_back(reception.samples[k].level);
     switch (reception.outcome) {
-    case Reception::Outcome::Glitch: return Tr("start 1, a glitch, nothing latched");
+    case Reception::Outcome::Glitch: return Diagrams::tr("start 1, a glitch, nothing latched");
     case Reception::Outcome::FramingError:
-        return Tr("%1, stop 0, a framing error, nothing latched").arg(Bits(data));
+        return Diagrams::tr("%1, stop 0, a framing error, nothing latched").arg(Bits(data));
     case Reception::Outcome::Byte: break;
     }
-    return Tr("%1, latched %2").arg(Bits(data)).arg(reception.byte);
+    return Diagrams::tr("%1, latched %2").arg(Bits(data)).arg(reception.byte);
 }
 
 } // namespace
@@ -61,8 +64,8 @@ QString WireInWords(const Arrival& arrival)
     QString words = Sent(arrival);
     for (std::size_t i = 0; i < arrival.receptions.size(); ++i) {
         const Reception& reception = arrival.receptions[i];
-        words += i == 0 ? Tr("; sampled at %1 baud: %2").arg(arrival.listenBaud).arg(Sampled(reception))
-                        : Tr("; sampled again from the fall at bit time %1: %2").arg(reception.start).arg(Sampled(reception));
+        words += i == 0 ? Diagrams::tr("; sampled at %1 baud: %2").arg(arrival.listenBaud).arg(Sampled(reception))
+                        : Diagrams::tr("; sampled again from the fall at bit time %1: %2").arg(reception.start).arg(Sampled(reception));
     }
     return words;
 }
@@ -70,7 +73,7 @@ QString WireInWords(const Arrival& arrival)
 QString RegisterInWords(const Arrival& arrival)
 {
     if (!arrival.latched)
-        return Tr("nothing latched; Q1–Q8 stay as they were");
+        return Diagrams::tr("nothing latched; Q1–Q8 stay as they were");
     const std::vector<RegisterStep> steps = LatchSteps(arrival.chipBefore, *arrival.latched);
     const auto& outputs = steps.back().outputs;
     QStringList lit;
@@ -78,9 +81,9 @@ QString RegisterInWords(const Arrival& arrival)
         if (outputs[q])
             lit << QStringLiteral("Q%1").arg(q + 1);
     }
-    return Tr("data %1 clocked in, most significant bit first, then the strobe: Q1–Q8 %2 (%3)")
+    return Diagrams::tr("data %1 clocked in, most significant bit first, then the strobe: Q1–Q8 %2 (%3)")
         .arg(Bits(AsBits(ShiftOrder(*arrival.latched))), Bits(AsBits(outputs)),
-             lit.isEmpty() ? Tr("none lit") : Tr("%1 lit").arg(lit.join(QLatin1Char(' '))));
+             lit.isEmpty() ? Diagrams::tr("none lit") : Diagrams::tr("%1 lit").arg(lit.join(QLatin1Char(' '))));
 }
 
 QString ArrivalInShort(const Arrival& arrival)
@@ -90,5 +93,20 @@ QString ArrivalInShort(const Arrival& arrival)
         if (reception.outcome == Reception::Outcome::Byte)
             became << QString::number(reception.byte);
     }
-    return QStringLiteral("%1 → %2").arg(arrival.sent).arg(became.isEmpty() ? Tr("nothing") : became.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 → %2").arg(arrival.sent).arg(became.isEmpty() ? Diagrams::tr("nothing") : became.join(QStringLiteral(", ")));
+}
+
+QString ListeningInWords(int baud) { return Diagrams::tr("listening at %1 baud").arg(baud); }
+
+QString SettingsDifferInWords(int terminalBaud, int boardBaud)
+{
+    return Diagrams::tr("settings differ: the terminal sends %1 baud, the board listens at %2").arg(terminalBaud).arg(boardBaud);
+}
+
+QString GarbledInWords() { return Diagrams::tr("a byte arrived garbled beyond reading (framing error)"); }
+
+QString LatchedInWords(std::uint8_t byte, const std::string& reply)
+{
+    const std::string line = reply.substr(0, reply.find('\r'));
+    return Diagrams::tr("received %1, answered \"%2\"").arg(byte).arg(QString::fromStdString(line));
 }

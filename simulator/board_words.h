@@ -1,5 +1,6 @@
-// The board's two diagrams told in words, for a screen reader and for the
-// console board: the same story as the pictures, from the same model.
+// The board's words, in the user's language: its log, and its two diagrams
+// told in words for a screen reader and for the console board, the same
+// story as the pictures, from the same model.
 #pragma once
 
 #include "session.h"
@@ -16,3 +17,10 @@ QString RegisterInWords(const Arrival& arrival);
 
 // What a byte sent became, in short, for a list: "44 → 224, 134".
 QString ArrivalInShort(const Arrival& arrival);
+
+// The log's lines.
+QString ListeningInWords(int baud);
+QString SettingsDifferInWords(int terminalBaud, int boardBaud);
+QString GarbledInWords();
+// "received 44, answered "44 = 00101100"", the reply without its CR LF.
+QString LatchedInWords(std::uint8_t byte, const std::string& reply);
