@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application that the window benchmarks run in: offscreen unless
 // QT_QPA_PLATFORM names a platform (xcb under an X server), with the
 // terminal's own start-up settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the two text boxes of the real window cost a user when they hold a
 // lot: with one 10 MB line in the receive box, a paint, a sideways scroll
 // step at the line's far end, and a click on "Smazat zápis"; with one 1 MB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Endurance figures of the whole terminal: a pseudo-terminal's far end feeds
 // the running window through the real RS232 library.
 //

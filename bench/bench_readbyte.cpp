@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What draining a flood costs per byte: READBYTE, which refills its buffer
 // with one read of everything waiting, next to one read() system call per
 // byte on the same kind of pseudo-terminal; and how much an unread port

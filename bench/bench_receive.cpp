@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the receive tick costs per byte, with the receive box already holding
 // nothing, 1 MB or 10 MB of 80-character lines, or one line of 100 KB or
 // 10 MB with no break; paced as a 115200 baud line delivers (1152 bytes a tick, 100 ms

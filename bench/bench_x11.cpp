@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real terminal program in a real X server, as a user runs it: what it
 // costs in processor time (its own and the X server's), how often its main
 // thread wakes, and how much memory it holds. A pseudo-terminal stands in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number reading and conversions shared by opening, sending and receiving.
 //
 // Every operation that can fail gives an empty std::optional; none throws,

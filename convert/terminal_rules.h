@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's rules for turning what the user typed into calls on the
 // serial line, and what the line brings into text: the six lists into the
 // arguments of an open, the send box into one byte, a received value into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' own words and Qt's in the user's language. The words in the
 // code are English; a translation <program>_<language>.qm beside the program
 // (in translations/, as the build leaves it) or in the installation's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the Debian package and checks what it holds and what it needs.
 set(out ${BUILD}/package-test)
 file(REMOVE_RECURSE ${out})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * RS232: serial ports COM1 to COM7 as plain routines.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock and priority routines: TIMEINIT, TIMEREAD, DELAY, REALTIME and
 // NORMALTIME. They touch no port.
 #include "RS232.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_settings.h"
 
 std::optional<LineSettings> LineSettingsFromCodes(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits,

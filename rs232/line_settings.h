@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line settings as the library's callers number them, checked and turned
 // into what is asked of the device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial ports that the system lists, as each system keeps them: sysfs
 // on Linux, the registry and SetupAPI on Windows. port_list_posix.cpp and
 // port_list_windows.cpp.

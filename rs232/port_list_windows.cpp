@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows lists its serial ports in the registry, under
 // HARDWARE\DEVICEMAP\SERIALCOMM; SetupAPI knows the names that Device
 // Manager shows for them ("USB Serial Port (COM3)").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lock that serial programs on one system agree on (minicom, picocom,
 // the uucp tools, Qt Serial Port): a file LCK..ttyUSB0 in a lock folder,
 // holding the process id of the program that has the port. POSIX only.

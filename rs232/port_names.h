@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which device stands behind COM1 to COM7.
 #pragma once
 

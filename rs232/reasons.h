@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every reason the library gives, in words, each written once. A report is a
 // reason with its details filled in: "%1" and "%2" in the text take the
 // first and second detail, "%P2" the parity that a code names, and "%S1" an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one voice: a line on standard error per event, and the last
 // of them kept for each port, for a window that shows it.
 #pragma once

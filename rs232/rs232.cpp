@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port routines: port numbers checked, then handed to the port's line.
 #include "RS232.h"
 

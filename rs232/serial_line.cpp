@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a line does the same on every system: checking, buffering, draining,
 // and retiring a device that went away.
 #include "serial_line.h"

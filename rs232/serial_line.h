@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One port of the library: a serial device, opened and read by the system's
 // own serial interface: termios in serial_line_posix.cpp, the Win32 comm API
 // in serial_line_windows.cpp. What both share is in serial_line.cpp.

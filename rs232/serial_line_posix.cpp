@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line on a POSIX system, through termios: termios2 on Linux, which takes
 // any rate as a number, plain termios elsewhere.
 #include "serial_line.h"

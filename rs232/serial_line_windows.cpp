@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line on Windows, through the Win32 comm API, with the handle opened for
 // plain (not overlapped) calls: a ReadFile that returns at once with what
 // waits, and a WriteFile bounded by the send timeout.

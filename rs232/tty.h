@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a line asks of a tty beyond reading and writing: its settings, its
 // output queue and its modem lines. These are the system's own calls,
 // unless a test stands a double in for a driver that rounds a rate, holds

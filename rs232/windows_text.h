@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8, as the library speaks, to and from the UTF-16 of Windows' own calls.
 #pragma once
 

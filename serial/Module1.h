@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binding to the serial port library RS232.
 //
 // The library is loaded by its name when the first of these routines is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board: a PICAXE that shifts each byte it gets into a CD4094
 // shift register, most significant bit first, and strobes it onto the outputs.
 #pragma once

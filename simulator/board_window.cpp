@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board_window.h"
 
 #include "board_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board in a window of its own: the eight outputs Q1 to Q8 as lamps, the
 // last byte latched in decimal and binary, the device the terminal must
 // open, the timing diagrams of a byte picked from the last 16 that arrived,

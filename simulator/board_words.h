@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's words, in the user's language: its log, and its two diagrams
 // told in words for a screen reader and for the console board, the same
 // story as the pictures, from the same model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "diagrams.h"
 
 #include "board_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's two timing diagrams for one byte sent: on the wire (the frame
 // at the terminal's rate, and where the board's UART sampled it) and in the
 // register (the PICAXE shifting the latched byte into the CD4094). Both are

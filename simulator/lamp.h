@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One output of the CD4094 as a lamp: lit or dark. Accessibility tools see
 // an indicator named after the output (Q1 ... Q8), checked when lit, with
 // the value "on" or "off".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_speed.h"
 
 // termios2 gives any rate as a number; <termios.h> would clash with it.

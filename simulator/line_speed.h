@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baud rate that the terminal set on its end of the pseudo-terminal: on
 // Linux the board's end reads the other end's settings.
 #pragma once

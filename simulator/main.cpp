@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picaxe-board: plays a PICAXE with a CD4094 at the far end of a serial line,
 // on a pseudo-terminal that the terminal opens as its port.
 //

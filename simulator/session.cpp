@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session.h"
 
 std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count, int terminalBaud,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the board does with the bytes that reach it: each is latched into the
 // CD4094 and answered with its value and bits. With a rate of its own the
 // board listens as a UART at that rate, so bytes sent at another arrive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a UART listening at one baud rate makes of a byte sent at another:
 // the model behind both the garbling and the board's diagram of the wire.
 //

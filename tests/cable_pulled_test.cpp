@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Form1.h"
 #include "pseudo_terminal.h"
 #include "start_up.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Form1.h"
 #include "program_end.h"
 #include "start_up.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program ended by SIGTERM, SIGHUP or SIGINT closes its port as closing its
 // window does: it exits with status 0, its lock file is gone, and the device
 // opens again at once. The test runs the window in a child process of its

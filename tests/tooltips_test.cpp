@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Label1's tooltip and Combo1's items say, with the real library on
 // pseudo-terminals: why an open failed, which device is open with which
 // settings, that the device went away, and which device each COMn is. Run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a serial device holds now, read through termios2 so that a custom
 // baud rate shows as its number.
 #pragma once

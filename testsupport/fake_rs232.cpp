@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording stand-in for the RS232 library: every call is written to a log
 // that the tests read, READBYTE gives what the tests queued, and OPENCOM gives
 // the result the tests chose. The library's header declares each routine, so

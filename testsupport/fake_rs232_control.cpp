@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fake_rs232_control.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' side of the recording RS232 stand-in, reached in the loaded
 // library itself, so the tests never load it before the program does.
 #pragma once

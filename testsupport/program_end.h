@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the application's event loop until the program asks to end, the way
 // its start-up would, so that a test can see a handler end the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal standing in for a serial cable: the library opens the
 // device end, the test plays the far end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the real window Form1 as a user would, for the window tests: its
 // controls by name, a line typed into the send box, a click, a tick of
 // Timer1 delivered at once, and the receive box's text as the handlers see

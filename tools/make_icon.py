@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's icon: a DIP chip whose eight lamps show 44, the
 first byte most users send (00101100), and writes it as an .ico with the
 three classic images (32x32 in 2 colours, 32x32 and 16x16 in 16 colours)

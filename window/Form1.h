@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's one window: six lists for the port and the line settings,
 // the open button and its status, the send box, the receive box, the clear
 // buttons and the exit button, and the timer that polls the port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "accessible_text_view.h"
 
 #include "text_view.h"

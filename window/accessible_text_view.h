@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What accessibility tools see of a TextView: an editable, multi-line text
 // with its whole text, the caret and the selection, as they see Qt's own
 // text boxes.

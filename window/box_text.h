@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a multi-line box as the handlers see it: line ends CR LF.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An editable list that says when it is about to drop down, so that its
 // items can be brought up to date first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "receive_box.h"
 
 #include "terminal_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adds what the line brings to the end of the receive box, fast enough for a
 // flood: characters gather and go in with one addition a tick. A tick that
 // took a carriage return paints the box before it returns, once; a tick that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A signal that ends the program (SIGTERM, SIGHUP at logout, SIGINT from
 // Ctrl+C) ends it as closing its window does: the window's close handling
 // closes the port, so that no lock stays behind for the next user, and the

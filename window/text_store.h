@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a box, kept for a text that grows without end: UTF-16 in
 // chunks of at most a few thousand characters, with running totals per chunk
 // of characters, line breaks and widths. Finding a line, a position or the

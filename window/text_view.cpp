@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_view.h"
 
 #include "accessible_text_view.h"

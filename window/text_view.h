@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain-text box for texts without end: a scroll area that keeps its text
 // in a TextStore and lays out only the rows it shows. Adding at the end costs
 // what is added, a paint costs what is visible, whatever the box holds and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tooltip_words.h"
 
 #include "RS232.h"

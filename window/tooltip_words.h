@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Label1's and Combo1's tooltips say, in the user's language: the
 // window words the library's reasons from their codes (RS232.h), so that a
 // translation needs no matching of English texts.

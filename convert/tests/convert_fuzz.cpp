@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds random and mutated texts to every conversion under the sanitizers:
 // any crash, overflow or undefined behaviour ends the run with a report.
 // The one argument is the number of texts to try.

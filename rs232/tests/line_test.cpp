@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_settings.h"
 #include "port_names.h"
 #include "pseudo_terminal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port_lock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RS232.h"
 #include "pseudo_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library on Windows, run under Wine with COM1 and COM2 the two ends of
 // one pseudo-terminal pair (tools/wine-test sets that up): port 1 is the
 // line under test, port 2 its far end.

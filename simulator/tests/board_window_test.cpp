@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's window after bytes arrive: its lamps as accessibility tools
 // see them, the byte latched, and the log of what came and what went back.
 #include "board_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The garbling of a byte sent at one rate and sampled at another. The
 // expected bytes were worked out by hand from the bit timing: the sender's
 // frame drawn in the receiver's bit times, sampled in the middle of each.

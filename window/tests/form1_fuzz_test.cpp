@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random edits of the send box, random texts in the six lists, random clicks
 // and random values from the line, for a bounded number of rounds: the window
 // must not crash, and every call it makes to the library must stay within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunked store against a plain string: after every change each query
 // must give what the plain string gives, wherever chunk boundaries fall.
 #include "text_store.h"
