@@ -63,7 +63,7 @@ std::optional<std::uint8_t> ByteToSend(std::u16string_view text)
 {
     if (text.empty() || text.back() != u'\n')
         return std::nullopt;
-    const auto tail = text.substr(text.size() - std::min<std::size_t>(text.size(), 5));
+    const auto tail = text.substr(text.size() - std::min(text.size(), kByteToSendReads));
     const auto number = NumberFromText(tail);
     if (!number)
         return std::nullopt;

@@ -53,10 +53,14 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
 // Empty for 0 or a number too large to read.
 std::optional<std::int16_t> PortFromText(std::u16string_view text);
 
-// The byte that a change of the send box sends, given the box's whole text
-// with CR LF line ends: when the text ends with a line feed, the number read
-// from its last five characters, And 255. Empty when nothing is to be sent:
-// the text does not end with a line feed, or the number lies beyond 32 bits.
+// How much of the end of the send box's text ByteToSend reads.
+constexpr std::size_t kByteToSendReads = 5;
+
+// The byte that a change of the send box sends, given the box's text with
+// CR LF line ends, whole or its last kByteToSendReads characters: when the
+// text ends with a line feed, the number read from its last five
+// characters, And 255. Empty when nothing is to be sent: the text does not
+// end with a line feed, or the number lies beyond 32 bits.
 std::optional<std::uint8_t> ByteToSend(std::u16string_view text);
 
 // What one value from READBYTE adds to the receive box: a byte 0-255 its

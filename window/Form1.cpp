@@ -5,7 +5,7 @@
 #include "tooltip_words.h"
 
 #include "Module1.h"
-#include "box_text.h"
+#include "text_units.h"
 #include "command_button.h"
 #include "drop_down_list.h"
 #include "terminal_rules.h"
@@ -213,7 +213,7 @@ void Form1::Command1_Click()
         texts[i] = Combo[i]->currentText();
     OpenFault fault{};
     const auto call = OpenArgumentsFromTexts(
-        {Utf16(texts[0]), Utf16(texts[1]), Utf16(texts[2]), Utf16(texts[3]), Utf16(texts[4]), Utf16(texts[5])},
+        {Units(texts[0]), Units(texts[1]), Units(texts[2]), Units(texts[3]), Units(texts[4]), Units(texts[5])},
         &fault);
     PortNumber = call ? call->port : 0;
     const std::int16_t outcome = call ? Module1::OPENCOM(call->port, call->baudRate, call->parity, call->dataBits,
@@ -282,7 +282,7 @@ void Form1::noticeReports()
 void Form1::Combo1_DropDown()
 {
     for (int i = 0; i < Combo[0]->count(); ++i) {
-        const auto port = PortFromText(Utf16(Combo[0]->itemText(i)));
+        const auto port = PortFromText(Units(Combo[0]->itemText(i)));
         const QString device = port ? deviceNow(*port) : QString();
         Combo[0]->setItemData(i, device.isNull() ? QVariant() : QVariant(device), Qt::ToolTipRole);
     }
@@ -299,14 +299,11 @@ void Form1::Timer1_Timer()
     noticeReports();
 }
 
-// A line ended in the send box goes out as one byte.
+// A line ended in the send box goes out as one byte. The rule reads only
+// the end of the text, so only the end is taken from the box.
 void Form1::Text1_Change()
 {
-    const QString text = BoxText(Text1);
-    if (text == text1AtLastChange_)
-        return;
-    text1AtLastChange_ = text;
-    if (const auto byte = ByteToSend(Utf16(text)))
+    if (const auto byte = ByteToSend(Units(Text1->textTail(int(kByteToSendReads)))))
         Module1::SENDBYTE(PortNumber, *byte);
 }
 

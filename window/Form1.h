@@ -72,9 +72,6 @@ private:
     TextView* Text4 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    // Only a real change of the text may send: setting the text it already
-    // has is no change.
-    QString text1AtLastChange_;
     std::optional<ReceiveBox> received_;
     // How many reports the library had made for PortNumber when the window
     // last looked.

@@ -5,11 +5,15 @@
 // column at a given x costs a binary search over the chunks and a scan of
 // one chunk, whatever the text holds and however long its lines are.
 //
-// Line breaks are u'\n'. Widths are in 1/64 of a pixel, each character's
-// advance measured once and kept; a line break has none.
+// Line breaks are u'\n'. Widths are in subpixels, each character's
+// advance measured once and kept; a line break has none. Tabs and units that
+// need a shaper to be drawn right (right-to-left scripts, combining marks,
+// surrogates for emoji and other characters beyond the first plane) are
+// counted, so that a view finds at once whether a row holds any.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,8 +21,14 @@
 #include <type_traits>
 #include <vector>
 
+// Widths are kept in 1/64 of a pixel, as Qt's own fixed-point text metrics
+// are, so that sums of many advances do not drift.
+constexpr std::int64_t kSubpixels = 64;
+
 class TextStore {
 public:
+    // Units counted along the text.
+    enum class Mark { Tab, Shaped };
     // Advance of one UTF-16 unit, in 1/64 pixel.
     using Measure = std::function<std::int32_t(char16_t)>;
 
@@ -107,6 +117,14 @@ public:
         }
     }
 
+    // How many units of a mark lie in [from, to).
+    std::int64_t count(Mark mark, std::int64_t from, std::int64_t to) const;
+
+    // Units that a simple run of advances cannot draw: right-to-left
+    // letters, combining marks, joiners, direction marks, variation
+    // selectors and surrogates.
+    static bool NeedsShaping(char16_t unit);
+
     std::size_t chunkCount() const { return chunks_.size(); }
     // Bytes held for the text and its indexes.
     std::size_t memoryUsed() const;
@@ -123,11 +141,17 @@ private:
         }
     }
 
+    static constexpr std::size_t kMarks = 2;
+    using Marks = std::array<std::int64_t, kMarks>;
+
     struct Chunk {
         std::u16string text;
         std::int64_t lines = 0;
         std::int64_t width = 0;
+        Marks marks{};
     };
+
+    std::int64_t countBefore(Mark mark, std::int64_t position) const;
 
     std::size_t chunkOf(std::int64_t position) const;
     void measureChunk(Chunk& chunk) const;
@@ -142,5 +166,6 @@ private:
     std::vector<std::int64_t> charsBefore_;
     std::vector<std::int64_t> linesBefore_;
     std::vector<std::int64_t> widthBefore_;
+    std::vector<Marks> marksBefore_;
     std::int64_t widest_ = 0;
 };

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-TextStore::TextStore(Measure measure) : chunks_(1), charsBefore_{0, 0}, linesBefore_{0, 0}, widthBefore_{0, 0}
+TextStore::TextStore(Measure measure)
+    : chunks_(1), charsBefore_{0, 0}, linesBefore_{0, 0}, widthBefore_{0, 0}, marksBefore_{Marks{}, Marks{}}
 {
     setMeasure(std::move(measure));
 }
@@ -21,7 +22,8 @@ void TextStore::setMeasure(Measure measure)
 std::size_t TextStore::memoryUsed() const
 {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk)
-        + (charsBefore_.capacity() + linesBefore_.capacity() + widthBefore_.capacity()) * sizeof(std::int64_t);
+        + (charsBefore_.capacity() + linesBefore_.capacity() + widthBefore_.capacity()) * sizeof(std::int64_t)
+        + marksBefore_.capacity() * sizeof(Marks);
     for (const Chunk& chunk : chunks_)
         bytes += chunk.text.capacity() * sizeof(char16_t);
     return bytes;
@@ -38,9 +40,12 @@ void TextStore::measureChunk(Chunk& chunk) const
 {
     chunk.lines = 0;
     chunk.width = 0;
+    chunk.marks = {};
     for (const char16_t unit : chunk.text) {
         chunk.lines += unit == u'\n';
         chunk.width += advance(unit);
+        chunk.marks[std::size_t(Mark::Tab)] += unit == u'\t';
+        chunk.marks[std::size_t(Mark::Shaped)] += NeedsShaping(unit);
     }
 }
 
@@ -49,7 +54,10 @@ void TextStore::recount(std::size_t from)
     charsBefore_.resize(chunks_.size() + 1);
     linesBefore_.resize(chunks_.size() + 1);
     widthBefore_.resize(chunks_.size() + 1);
+    marksBefore_.resize(chunks_.size() + 1);
     for (std::size_t i = from; i < chunks_.size(); ++i) {
+        for (std::size_t mark = 0; mark < kMarks; ++mark)
+            marksBefore_[i + 1][mark] = marksBefore_[i][mark] + chunks_[i].marks[mark];
         charsBefore_[i + 1] = charsBefore_[i] + static_cast<std::int64_t>(chunks_[i].text.size());
         linesBefore_[i + 1] = linesBefore_[i] + chunks_[i].lines;
         widthBefore_[i + 1] = widthBefore_[i] + chunks_[i].width;
@@ -276,4 +284,46 @@ std::int64_t TextStore::positionAt(std::int64_t from, std::int64_t limit, std::i
         }
     }
     return limit;
+}
+
+bool TextStore::NeedsShaping(char16_t unit)
+{
+    if (unit < 0x0300)
+        return false;
+    return unit < 0x0370                          // combining diacritical marks
+        || (unit >= 0x0483 && unit < 0x0489)      // Cyrillic combining marks
+        || (unit >= 0x0590 && unit < 0x0900)      // Hebrew, Arabic, Syriac, Thaana, N'Ko
+        || (unit >= 0x0900 && unit < 0x1000)      // Indic scripts, Thai, Lao, Tibetan
+        || (unit >= 0x1AB0 && unit < 0x1B00) || (unit >= 0x1DC0 && unit < 0x1E00) // combining marks
+        || (unit >= 0x200B && unit < 0x2010)      // zero width space, joiners, direction marks
+        || (unit >= 0x202A && unit < 0x202F) || (unit >= 0x2066 && unit < 0x206A) // direction embeddings
+        || (unit >= 0x20D0 && unit < 0x2100)      // combining marks for symbols
+        || (unit >= 0xD800 && unit < 0xE000)      // surrogates
+        || (unit >= 0xFB1D && unit < 0xFE00)      // Hebrew and Arabic presentation forms
+        || (unit >= 0xFE00 && unit < 0xFE10)      // variation selectors
+        || (unit >= 0xFE20 && unit < 0xFE30)      // combining half marks
+        || (unit >= 0xFE70 && unit < 0xFF00);     // Arabic presentation forms
+}
+
+std::int64_t TextStore::countBefore(Mark mark, std::int64_t position) const
+{
+    const std::size_t chunk = chunkOf(position);
+    const std::u16string& text = chunks_[chunk].text;
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(position - charsBefore_[chunk]));
+    std::int64_t counted = marksBefore_[chunk][std::size_t(mark)];
+    for (std::size_t i = 0; i < end; ++i)
+        counted += mark == Mark::Tab ? text[i] == u'\t' : NeedsShaping(text[i]);
+    return counted;
+}
+
+std::int64_t TextStore::count(Mark mark, std::int64_t from, std::int64_t to) const
+{
+    if (to <= from)
+        return 0;
+    if (to - from <= kNear) {
+        std::int64_t counted = 0;
+        scan(from, to, [&](char16_t unit) { counted += mark == Mark::Tab ? unit == u'\t' : NeedsShaping(unit); });
+        return counted;
+    }
+    return countBefore(mark, to) - countBefore(mark, from);
 }

@@ -5,11 +5,9 @@
 
 #include <QAccessibleWidget>
 
-#include <climits>
+#include "text_units.h"
 
 namespace {
-
-int Offset(std::int64_t position) { return int(std::min<std::int64_t>(position, INT_MAX)); }
 
 class AccessibleTextView : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -48,8 +46,8 @@ public:
     {
         *start = *end = 0;
         if (index == 0 && selectionCount() == 1) {
-            *start = Offset(std::min(view()->cursorPosition(), view()->anchorPosition()));
-            *end = Offset(std::max(view()->cursorPosition(), view()->anchorPosition()));
+            *start = ClampedInt(std::min(view()->cursorPosition(), view()->anchorPosition()));
+            *end = ClampedInt(std::max(view()->cursorPosition(), view()->anchorPosition()));
         }
     }
     int selectionCount() const override { return view()->cursorPosition() != view()->anchorPosition() ? 1 : 0; }
@@ -64,10 +62,10 @@ public:
         if (index == 0)
             view()->setSelection(start, end);
     }
-    int cursorPosition() const override { return Offset(view()->cursorPosition()); }
+    int cursorPosition() const override { return ClampedInt(view()->cursorPosition()); }
     void setCursorPosition(int position) override { view()->setSelection(position, position); }
     QString text(int start, int end) const override { return view()->textBetween(start, end); }
-    int characterCount() const override { return Offset(view()->length()); }
+    int characterCount() const override { return ClampedInt(view()->length()); }
     QRect characterRect(int offset) const override
     {
         const QRect rect = view()->characterRect(offset);
@@ -75,7 +73,7 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return Offset(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+        return ClampedInt(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int start, int end) override
     {

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// Rows and where positions lie in them, against rows worked out by hand and
+// against wrapping the whole text again after every edit.
+#include "text_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+std::int32_t OnePixel(char16_t unit) { return unit == u'\t' ? std::int32_t(TextRows::kTabStop) : kSubpixels; }
+
+std::vector<std::int64_t> Starts(const TextRows& rows)
+{
+    std::vector<std::int64_t> starts;
+    for (std::int64_t row = 0; row < rows.count(); ++row)
+        starts.push_back(rows.start(row));
+    return starts;
+}
+
+struct Wrapping {
+    const char* name;
+    std::u16string text;
+    std::int64_t roomPixels;
+    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> ends;
+};
+
+void PrintTo(const Wrapping& row, std::ostream* out) { *out << row.name; }
+
+class WrapTest : public testing::TestWithParam<Wrapping> {};
+
+TEST_P(WrapTest, RowsBreakAfterTheLastSpaceThatFitsElseAnywhere)
+{
+    const Wrapping& row = GetParam();
+    TextStore store(OnePixel);
+    store.insert(0, row.text);
+    TextRows rows(store, TextRows::Lines::Wrap);
+    rows.setRoom(row.roomPixels * kSubpixels);
+    EXPECT_EQ(Starts(rows), row.starts);
+    std::vector<std::int64_t> ends;
+    for (std::int64_t each = 0; each < rows.count(); ++each)
+        ends.push_back(rows.end(each));
+    EXPECT_EQ(ends, row.ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrapTest,
+                         testing::Values(Wrapping{"words", u"12 456 89\nabc", 5, {0, 3, 7, 10}, {3, 7, 9, 13}},
+                                         Wrapping{"digitsWithoutSpaces", u"1234567", 3, {0, 3, 6}, {3, 6, 7}},
+                                         Wrapping{"emptyLines", u"\n\n", 3, {0, 1, 2}, {0, 1, 2}},
+                                         // A tab reaches the stop at 80 px: the row is full.
+                                         Wrapping{"tabs", u"a\tb", 80, {0, 2}, {2, 3}}));
+
+TEST(Rows, TheEndOfAWrappedRowIsOnItUpstream)
+{
+    TextStore store(OnePixel);
+    store.insert(0, u"12 456");
+    TextRows rows(store, TextRows::Lines::Wrap);
+    rows.setRoom(4 * kSubpixels);
+    EXPECT_EQ(rows.rowOf(3), 1);
+    EXPECT_EQ(rows.rowOf(3, true), 0);
+    EXPECT_EQ(rows.rowOf(0, true), 0);
+}
+
+TEST(Rows, TabsReachTheNextStopFromTheRowsStart)
+{
+    TextStore store(OnePixel);
+    store.insert(0, u"a\tb\t\tc");
+    TextRows rows(store, TextRows::Lines::RunOn);
+    const std::int64_t stop = TextRows::kTabStop;
+    EXPECT_EQ(rows.x(0, 2), stop);
+    EXPECT_EQ(rows.x(0, 3), stop + kSubpixels);
+    EXPECT_EQ(rows.x(0, 5), 3 * stop);
+    EXPECT_EQ(rows.x(0, 6), 3 * stop + kSubpixels);
+    EXPECT_EQ(rows.positionAt(0, 6, stop - kSubpixels, true), 2) << "nearer the tab's end";
+    EXPECT_EQ(rows.positionAt(0, 6, 2 * kSubpixels, true), 1) << "nearer the tab's start";
+    EXPECT_EQ(rows.positionAt(0, 6, 2 * stop + 1, false), 4);
+}
+
+// After each random edit, the rows that were wrapped again where the edit
+// touched are the rows of wrapping the whole text.
+TEST(Rows, RewrappingWhatAnEditTouchedGivesTheRowsOfTheWholeText)
+{
+    std::mt19937 random(7);
+    TextStore store(OnePixel);
+    TextRows rows(store, TextRows::Lines::Wrap);
+    rows.setRoom(7 * kSubpixels);
+    const std::u16string pieces[] = {u"12 ", u"345", u"\n", u"6789012345", u" ", u"\t", u"ab cd ef"};
+    for (int step = 0; step < 500; ++step) {
+        const std::int64_t from = std::int64_t(random() % std::uint32_t(store.size() + 1));
+        const std::int64_t to = std::min<std::int64_t>(store.size(), from + std::int64_t(random() % 6));
+        const std::u16string& text = random() % 3 == 0 ? std::u16string() : pieces[random() % std::size(pieces)];
+        const TextRows::Touched touched = rows.touched(from, to);
+        store.remove(from, to);
+        store.insert(from, text);
+        rows.changed(touched, std::int64_t(text.size()) - (to - from));
+        TextRows whole(store, TextRows::Lines::Wrap);
+        whole.setRoom(7 * kSubpixels);
+        ASSERT_EQ(Starts(rows), Starts(whole)) << "after step " << step;
+    }
+}
+
+} // namespace

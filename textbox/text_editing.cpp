@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "text_editing.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+enum class Class { Break, Space, Separator, Letter };
+
+Class ClassOf(char16_t unit)
+{
+    static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    if (unit == u'\n')
+        return Class::Break;
+    if (unit == u' ' || unit == u'\t' || unit == 0xA0 || unit == 0x3000 || (unit >= 0x2000 && unit <= 0x200A))
+        return Class::Space;
+    if (kSeparators.find(unit) != std::u16string_view::npos)
+        return Class::Separator;
+    return Class::Letter;
+}
+
+} // namespace
+
+void TextEditing::moveTo(std::int64_t position, bool select, bool upstream)
+{
+    position = std::clamp<std::int64_t>(position, 0, store_.size());
+    // A position inside a cluster goes to its start.
+    if (position > 0 && position < store_.size()) {
+        const std::int64_t start = clusters_.previous(store_, clusters_.next(store_, position));
+        if (start < position && clusters_.next(store_, start) > position)
+            position = start;
+    }
+    caret_ = position;
+    if (!select)
+        anchor_ = caret_;
+    upstream_ = upstream;
+    open_ = false;
+}
+
+void TextEditing::select(std::int64_t anchor, std::int64_t caret)
+{
+    moveTo(anchor, false);
+    moveTo(caret, true);
+}
+
+std::int64_t TextEditing::nextCharacter(std::int64_t position) const
+{
+    return position >= store_.size() ? store_.size() : clusters_.next(store_, position);
+}
+
+std::int64_t TextEditing::previousCharacter(std::int64_t position) const
+{
+    return position <= 0 ? 0 : clusters_.previous(store_, position);
+}
+
+std::int64_t TextEditing::nextWord(std::int64_t position) const
+{
+    const std::int64_t size = store_.size();
+    if (position >= size)
+        return size;
+    const Class first = ClassOf(store_.at(position));
+    if (first == Class::Break)
+        return position + 1;
+    if (first == Class::Letter)
+        position += store_.scan(position, size, [](char16_t unit) { return ClassOf(unit) == Class::Letter; });
+    else if (first == Class::Separator)
+        position = nextCharacter(position);
+    return position + store_.scan(position, size, [](char16_t unit) { return ClassOf(unit) == Class::Space; });
+}
+
+std::int64_t TextEditing::previousWord(std::int64_t position) const
+{
+    if (position <= 0)
+        return 0;
+    if (store_.at(position - 1) == u'\n')
+        return position - 1;
+    position -= store_.scanBack(position, [](char16_t unit) { return ClassOf(unit) == Class::Space; });
+    if (position <= 0)
+        return 0;
+    const Class before = ClassOf(store_.at(position - 1));
+    if (before == Class::Letter)
+        return position - store_.scanBack(position, [](char16_t unit) { return ClassOf(unit) == Class::Letter; });
+    if (before == Class::Separator)
+        return previousCharacter(position);
+    return position;
+}
+
+std::pair<std::int64_t, std::int64_t> TextEditing::wordAround(std::int64_t position) const
+{
+    const std::int64_t size = store_.size();
+    if (size == 0)
+        return {0, 0};
+    // A click past a line's end takes what stands before it.
+    if (position >= size || (store_.at(position) == u'\n' && position > 0 && store_.at(position - 1) != u'\n'))
+        position = std::max<std::int64_t>(0, position - 1);
+    const Class kind = ClassOf(store_.at(position));
+    if (kind == Class::Break)
+        return {position, position};
+    if (kind == Class::Separator)
+        return {position, nextCharacter(position)};
+    const auto same = [kind](char16_t unit) { return ClassOf(unit) == kind; };
+    return {position - store_.scanBack(position, same), position + store_.scan(position, size, same)};
+}
+
+void TextEditing::follow(std::int64_t from, std::int64_t to, std::int64_t inserted)
+{
+    const std::int64_t delta = inserted - (to - from);
+    const auto moved = [&](std::int64_t position) {
+        if (position > to || (position == to && to > from))
+            return position + delta;
+        return position > from ? from : position;
+    };
+    caret_ = moved(caret_);
+    anchor_ = moved(anchor_);
+}
+
+void TextEditing::record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text,
+                         std::chrono::steady_clock::time_point when)
+{
+    Edit edit{from, store_.text(from, to), std::u16string(text)};
+    redo_.clear();
+    const bool paused = when - lastEdit_ > kPause;
+    Edit* last = undo_.empty() ? nullptr : &undo_.back();
+    bool merged = false;
+    if (last && open_ && !paused && kind == lastKind_) {
+        if (kind == Kind::Typing && edit.removed.empty() && last->at + std::int64_t(last->inserted.size()) == from) {
+            last->inserted += edit.inserted;
+            merged = true;
+        } else if (kind == Kind::Deletion && edit.inserted.empty() && last->inserted.empty()) {
+            if (to == last->at) {
+                last->at = from;
+                last->removed.insert(0, edit.removed);
+                merged = true;
+            } else if (from == last->at) {
+                last->removed += edit.removed;
+                merged = true;
+            }
+        }
+    }
+    if (!merged)
+        undo_.push_back(std::move(edit));
+    lastKind_ = kind;
+    lastEdit_ = when;
+    open_ = kind == Kind::Typing || kind == Kind::Deletion;
+}
+
+void TextEditing::forgetHistory()
+{
+    undo_.clear();
+    redo_.clear();
+    open_ = false;
+}
+
+std::optional<TextEditing::Edit> TextEditing::takeUndo()
+{
+    if (undo_.empty())
+        return std::nullopt;
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(edit);
+    open_ = false;
+    return edit;
+}
+
+std::optional<TextEditing::Edit> TextEditing::takeRedo()
+{
+    if (redo_.empty())
+        return std::nullopt;
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back(edit);
+    open_ = false;
+    return edit;
+}

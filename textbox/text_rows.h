@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The rows a box shows one under another: its lines as they are, or, with
+// wrapping, the pieces of its lines that fit its width. And where in a row a
+// position lies, with tab stops every kTabStop from the row's start.
+//
+// A wrapped row ends where the next character would pass the width: after
+// the last space that fits, or where there is none, at that character. Only
+// the lines that a change touched are wrapped again.
+#pragma once
+
+#include "text_store.h"
+
+#include <cstdint>
+#include <vector>
+
+class TextRows {
+public:
+    enum class Lines { RunOn, Wrap };
+
+    // Tab stops, from the start of each row, as Qt's text boxes space them.
+    static constexpr std::int64_t kTabStop = 80 * kSubpixels;
+
+    TextRows(const TextStore& store, Lines lines) : store_(store), lines_(lines) {}
+
+    Lines lines() const { return lines_; }
+
+    // The width that rows wrap at, in subpixels; the rows are made again.
+    void setRoom(std::int64_t room);
+    void rewrapAll();
+
+    // The lines that a change of [from, to) touches, taken before it.
+    struct Touched {
+        std::int64_t start;
+        std::int64_t end;
+    };
+    Touched touched(std::int64_t from, std::int64_t to) const;
+    // After such a change, which made the text delta units longer.
+    void changed(const Touched& before, std::int64_t delta);
+
+    std::int64_t count() const;
+    std::int64_t start(std::int64_t row) const;
+    // Where the row ends: before its line break, or where the next begins.
+    std::int64_t end(std::int64_t row) const;
+    // The same for a row whose start is known, found without the line index
+    // when the row is short.
+    std::int64_t endFrom(std::int64_t row, std::int64_t start) const;
+    // The row a position is in; upstream, a position where a wrapped row
+    // ends and the next begins is taken as the end of the first.
+    std::int64_t rowOf(std::int64_t position, bool upstream = false) const;
+
+    // How far a position lies from its row's start, in subpixels.
+    std::int64_t x(std::int64_t rowStart, std::int64_t position) const;
+    // The last position in [rowStart, limit] that lies at most x from the
+    // row's start, or with nearest the one closest to x.
+    std::int64_t positionAt(std::int64_t rowStart, std::int64_t limit, std::int64_t x, bool nearest) const;
+
+    // Where a tab that begins at x ends.
+    static std::int64_t NextTabStop(std::int64_t x) { return (x / kTabStop + 1) * kTabStop; }
+
+private:
+    std::vector<std::int64_t> wrap(std::int64_t from, std::int64_t to) const;
+    bool hasTabs(std::int64_t from, std::int64_t to) const { return store_.count(TextStore::Mark::Tab, from, to) > 0; }
+
+    const TextStore& store_;
+    const Lines lines_;
+    std::int64_t room_ = 1;
+    // With wrapping, where each row starts.
+    std::vector<std::int64_t> starts_{0};
+};
