@@ -14,6 +14,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -255,6 +256,110 @@ private slots:
         const QRect last = view->characterRect(line.size() - 1);
         QVERIFY2(last.left() >= 0 && last.right() <= view->viewport()->width() + 1,
                  qPrintable(QStringLiteral("the last character is at %1").arg(last.left())));
+    }
+
+    // On X11 a selection is offered at once, and a middle click pastes what
+    // is offered where it clicks. Needs a platform with a primary selection.
+    void thePrimarySelectionAndTheMiddleClick()
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no primary selection; run under X11");
+        show(TextView::Lines::RunOn, QStringLiteral("alpha beta"), 0);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->characterRect(7).center());
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("beta"));
+        Act(view, QStringLiteral("Ctrl+Home Shift+Right Shift+Right"));
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("al"));
+        QTest::mouseClick(view->viewport(), Qt::MiddleButton, {}, view->characterRect(10).center() + QPoint(20, 0));
+        QCOMPARE(view->text(), QStringLiteral("alpha betaal"));
+        QCOMPARE(view->cursorPosition(), 12);
+    }
+
+    // A third click soon after a double click takes the row: the whole
+    // line, or with wrapping the row under the mouse.
+    void aTripleClickSelectsTheRow()
+    {
+        show(TextView::Lines::Wrap, QStringLiteral("one two three four five six seven\r\nnext"), 0, QSize(97, 305));
+        const QPoint second = view->characterRect(8).center();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, second);
+        const QString picked = view->textBetween(view->anchorPosition(), view->cursorPosition());
+        QVERIFY2(picked.startsWith(QLatin1String("two")) || picked.contains(QLatin1String("three")), qPrintable(picked));
+        QVERIFY(!picked.contains(QLatin1String("one")));
+        QCOMPARE(view->characterRect(view->anchorPosition()).top(), view->characterRect(8).top());
+    }
+
+    // End on a wrapped row leaves the caret at the row's end, drawn there;
+    // Home then goes to the same row's start.
+    void endAndHomeStayOnAWrappedRow()
+    {
+        show(TextView::Lines::Wrap, QStringLiteral("1111 2222 3333 4444 5555"), 0, QSize(97, 305));
+        const int firstRow = view->characterRect(0).top();
+        Act(view, QStringLiteral("Down"));
+        const int secondRow = view->characterRect(view->cursorPosition()).top();
+        QVERIFY(secondRow > firstRow);
+        Act(view, QStringLiteral("End"));
+        QCOMPARE(view->characterRect(view->cursorPosition()).top(), secondRow);
+        Act(view, QStringLiteral("Home"));
+        QCOMPARE(view->characterRect(view->cursorPosition()).top(), secondRow);
+        QVERIFY(view->cursorPosition() > 0);
+        Act(view, QStringLiteral("'X'"));
+        QCOMPARE(view->characterRect(view->cursorPosition() - 1).top(), secondRow);
+    }
+
+    // A tab reaches the next stop, every 80 px from the row's start, so
+    // columns from a device line up.
+    void tabsReachTheirStops_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("stop");
+        QTest::newRow("short cell") << "a\tb" << 2 << 1;
+        QTest::newRow("longer cell") << "abcdef\tb" << 7 << 1;
+        QTest::newRow("second column") << "a\tbb\tc" << 5 << 2;
+        QTest::newRow("cell past a stop") << QString(20, QLatin1Char('m')) + "\tc" << 21 << 0;
+    }
+
+    void tabsReachTheirStops()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(int, stop);
+        show(TextView::Lines::RunOn, text, 0);
+        const int start = view->characterRect(0).left();
+        const int x = view->characterRect(column).left() - start;
+        if (stop > 0)
+            QCOMPARE(x, 80 * stop);
+        else
+            QCOMPARE(x % 80, 0);
+    }
+
+    // Text being composed shows at the caret, is not yet in the text, and
+    // goes in when the input method commits it.
+    void textBeingComposedShowsAndGoesInWhenCommitted()
+    {
+        show(TextView::Lines::RunOn, QStringLiteral("ab"), 1);
+        const QImage before = view->viewport()->grab().toImage();
+        QInputMethodEvent composing(QStringLiteral("xyz"), {});
+        QApplication::sendEvent(view, &composing);
+        QCOMPARE(view->text(), QStringLiteral("ab"));
+        QVERIFY2(view->viewport()->grab().toImage() != before, "the text being composed is not shown");
+        QCOMPARE(static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab"));
+        QCOMPARE(static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("č"));
+        QApplication::sendEvent(view, &committed);
+        QCOMPARE(view->text(), QStringLiteral("ačb"));
+        QCOMPARE(static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+        QCOMPARE(view->viewport()->grab().toImage().size(), before.size());
+    }
+
+    // Points anywhere, as an accessibility tool may ask for, find a position.
+    void pointsFarOutsideFindAPosition()
+    {
+        show(TextView::Lines::Wrap, QStringLiteral("ab\r\ncd"), 0);
+        QCOMPARE(view->positionAt(QPoint(INT_MIN, INT_MIN)), 0);
+        QCOMPARE(view->positionAt(QPoint(INT_MAX, INT_MAX)), 5);
     }
 
     void accessibilityToolsReadAnEditableText()

@@ -393,6 +393,37 @@ private slots:
         QCOMPARE(text1->text(), QStringLiteral("44\r\n"));
     }
 
+    // An edit that leaves the text as it was is still a change of the text,
+    // and the line it ends goes out again.
+    void anEditToTheSameTextSends_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("typing 2 over a selected 2") << "2" << "Ctrl+Home Shift+Right '2'" << "SENDBYTE 0 2";
+        QTest::newRow("pasting 12 and a line end over the same") << "12" << "Ctrl+A Ctrl+V" << "SENDBYTE 0 12";
+    }
+
+    void anEditToTheSameTextSends()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, steps);
+        QFETCH(QString, sent);
+        auto* text1 = control<TextView>("Text1");
+        typeLine(line);
+        const QString before = text1->text();
+        QGuiApplication::clipboard()->setText(before);
+        FakeRs232::Forget();
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step.startsWith(QLatin1Char('\'')))
+                QTest::keyClicks(text1, step.mid(1, step.size() - 2));
+            else
+                QTest::keySequence(text1, QKeySequence::fromString(step));
+        }
+        QCOMPARE(text1->text(), before);
+        QCOMPARE(CallsOf("SENDBYTE"), sent);
+    }
+
     // A long line wraps in the send box, which has a vertical bar only, and
     // runs on in the receive box, which has both.
     void theSendBoxWrapsAndTheReceiveBoxDoesNot()
