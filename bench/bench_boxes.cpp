@@ -113,6 +113,20 @@ void KeyInTheSendBoxWithAMegabyteLine(benchmark::State& state)
     }
 }
 
+// The send box holding 10 MB of lines: a key, with the window's change
+// handling that follows it, until it is on the screen.
+void KeyInTheSendBoxHoldingTenMegabytes(benchmark::State& state)
+{
+    Window window;
+    window.text1->setFocus();
+    window.text1->setText(QStringLiteral("1234567890").repeated(8).append(QStringLiteral("\r\n")).repeated(10 * 1024 * 1024 / 82));
+    QTest::keyClick(window.text1, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        QTest::keyClick(window.text1, Qt::Key_5);
+        window.text1->viewport()->repaint();
+    }
+}
+
 // For comparison, the other way considered for the send box: Qt's own
 // plain text box with the linear wrap mode. It lays the whole paragraph out
 // again on every key.
@@ -178,6 +192,7 @@ BENCHMARK(PaintWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(ScrollStepAtTheFarEndOfATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ClickSmazatZapisWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(KeyInTheSendBoxWithAMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KeyInTheSendBoxHoldingTenMegabytes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(KeyInAPlainTextEditWrappingAnywhere)->Arg(100 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -27,6 +27,8 @@ QAccessibleInterface* MakeAccessibleDiagram(const QString& className, QObject* o
 
 // Room around the picture and between its rows, in font heights.
 constexpr double kGap = 0.4;
+// Wide enough for a frame's bits and their labels to be read.
+constexpr int kWidthInDigits = 60;
 
 // A digital trace: high and low levels over spans of x, joined by edges.
 void DrawLevels(QPainter& painter, const std::vector<std::pair<double, bool>>& changes, double endX, double high,
@@ -104,10 +106,19 @@ WireDiagram::WireDiagram(QWidget* parent)
     setObjectName(QStringLiteral("wire"));
 }
 
-QSize WireDiagram::sizeHint() const
+QSize Diagram::sizeInLines(double lines) const
 {
-    return {fontMetrics().horizontalAdvance(QLatin1Char('0')) * 60, static_cast<int>(fontMetrics().height() * 8.5)};
+    return {fontMetrics().horizontalAdvance(QLatin1Char('0')) * kWidthInDigits, static_cast<int>(fontMetrics().height() * lines)};
 }
+
+Diagram::Canvas Diagram::canvas(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double line = QFontMetricsF(font()).height();
+    return {line, QRectF(rect()).adjusted(line * kGap, line * kGap, -line * kGap, -line * kGap)};
+}
+
+QSize WireDiagram::sizeHint() const { return sizeInLines(8.5); }
 
 QString WireDiagram::inWords(const Arrival& arrival) const { return WireInWords(arrival); }
 
@@ -116,10 +127,7 @@ void WireDiagram::paintEvent(QPaintEvent*)
     if (!arrival_)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const QRectF area = QRectF(rect()).adjusted(line * kGap, line * kGap, -line * kGap, -line * kGap);
+    const auto [line, area] = canvas(painter);
 
     const std::vector<WireBit> frame = FrameOnTheWire(arrival_->sent, arrival_->shape);
     const double frameEnd = static_cast<double>(frame.size());
@@ -189,10 +197,7 @@ constexpr int kRows = kLineRows + 8;
 
 } // namespace
 
-QSize RegisterDiagram::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(QLatin1Char('0')) * 60, static_cast<int>(fontMetrics().height() * (kRows + 1))};
-}
+QSize RegisterDiagram::sizeHint() const { return sizeInLines(kRows + 1); }
 
 QString RegisterDiagram::inWords(const Arrival& arrival) const { return RegisterInWords(arrival); }
 
@@ -201,10 +206,8 @@ void RegisterDiagram::paintEvent(QPaintEvent*)
     if (!arrival_)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const auto [line, area] = canvas(painter);
     const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const QRectF area = QRectF(rect()).adjusted(line * kGap, line * kGap, -line * kGap, -line * kGap);
     const QColor text = palette().color(QPalette::WindowText);
     painter.setPen(text);
     if (!arrival_->latched) {

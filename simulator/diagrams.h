@@ -9,6 +9,7 @@
 
 #include "session.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <optional>
@@ -25,6 +26,15 @@ public:
 protected:
     // The story in words of what the diagram draws.
     virtual QString inWords(const Arrival& arrival) const = 0;
+
+    // A size as wide as the diagrams are, this many font heights high.
+    QSize sizeInLines(double lines) const;
+    // Where to paint: a font height, and the widget less a margin.
+    struct Canvas {
+        double line;
+        QRectF area;
+    };
+    Canvas canvas(QPainter& painter) const;
 
     std::optional<Arrival> arrival_;
 };

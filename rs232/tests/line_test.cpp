@@ -156,16 +156,23 @@ struct Change {
 
 void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
 
-class DrainTest : public testing::TestWithParam<Change> {};
+// A line open at 1200 baud on a driver that still holds five bytes.
+class DrainTest : public testing::TestWithParam<Change> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line.open(cable.device(), Settings(1200), 100ms));
+        driver.queuedAtEachChange.clear();
+        driver.queued = 5;
+    }
+
+    PseudoTerminal cable;
+    DriverDouble driver;
+    SerialLine line{1};
+};
 
 TEST_P(DrainTest, BytesQueuedBeforeAChangeAllLeaveAtTheOldRate)
 {
-    PseudoTerminal cable;
-    DriverDouble driver;
-    SerialLine line(1);
-    ASSERT_TRUE(line.open(cable.device(), Settings(1200), 100ms));
-    driver.queuedAtEachChange.clear();
-    driver.queued = 5;
     GetParam().make(line, cable.device());
     EXPECT_EQ(driver.ratesOnTheWire, std::vector<std::int32_t>(5, 1200));
     ASSERT_FALSE(driver.queuedAtEachChange.empty());
@@ -174,13 +181,7 @@ TEST_P(DrainTest, BytesQueuedBeforeAChangeAllLeaveAtTheOldRate)
 
 TEST_P(DrainTest, ADeviceThatNeverDrainsHoldsTheChangeUpOnlyForATimeLimit)
 {
-    PseudoTerminal cable;
-    DriverDouble driver;
-    SerialLine line(1);
-    ASSERT_TRUE(line.open(cable.device(), Settings(1200), 100ms));
-    driver.queuedAtEachChange.clear();
     driver.drains = false;
-    driver.queued = 5;
     const auto start = std::chrono::steady_clock::now();
     GetParam().make(line, cable.device());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
