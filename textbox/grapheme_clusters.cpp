@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "grapheme_clusters.h"
 
+#include "text_units.h"
+
 #include <QString>
 #include <QTextBoundaryFinder>
 
@@ -18,9 +20,7 @@ std::int64_t Boundary(const TextStore& store, std::int64_t position, Step step)
 {
     const std::int64_t from = std::max<std::int64_t>(0, position - kAround);
     const std::int64_t to = std::min(store.size(), position + kAround);
-    const std::u16string units = store.text(from, to);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(units.data()),
-                               qsizetype(units.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, FromUnits(store.text(from, to)));
     finder.setPosition(qsizetype(position - from));
     const qsizetype found = step(finder);
     return found < 0 ? -1 : from + found;

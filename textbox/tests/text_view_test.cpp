@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "start_up.h"
+#include "text_units.h"
 #include "text_view.h"
 
 #include <QAccessible>
@@ -29,7 +30,7 @@ void Act(TextView* view, const QString& steps)
             QTest::keyClicks(view, step.mid(1, step.size() - 2));
         } else if (step.startsWith(QLatin1Char('+'))) {
             const QString arrived = step.mid(1);
-            view->append({reinterpret_cast<const char16_t*>(arrived.utf16()), std::size_t(arrived.size())});
+            view->append(Units(arrived));
         } else {
             const QKeyCombination key = QKeySequence::fromString(step)[0];
             QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
