@@ -375,7 +375,11 @@ std::unique_ptr<QTextLayout> TextView::layRow(std::int64_t start, std::int64_t e
     auto layout = std::make_unique<QTextLayout>(units, font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LayoutDirectionAuto);
+    // A row that starts with a right-to-left letter runs from the right
+    // edge, as Qt's text boxes lay such a paragraph out.
+    const bool rightToLeft = units.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
     option.setTabStopDistance(Pixels(TextRows::kTabStop));
     layout->setTextOption(option);
     if (withPreedit) {

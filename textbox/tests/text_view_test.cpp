@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTextLayout>
 #include <QTimer>
 #include <QScrollBar>
 #include <QTest>
@@ -353,6 +354,22 @@ private slots:
         QCOMPARE(view->text(), QStringLiteral("ačb"));
         QCOMPARE(static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
         QCOMPARE(view->viewport()->grab().toImage().size(), before.size());
+    }
+
+    // Rows that need shaping are laid out by Qt: a row that starts with a
+    // right-to-left letter runs from the right, and the caret after an emoji
+    // stands where the emoji's glyph ends.
+    void shapedRowsPutTheCaretWhereTheGlyphsAre()
+    {
+        show(TextView::Lines::RunOn, QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\nab\xF0\x9F\x98\x80" "cd"), 0);
+        QVERIFY(view->characterRect(0).left() > view->characterRect(3).left());
+        QVERIFY(view->characterRect(0).left() > view->viewport()->width() / 2);
+        QTextLayout emoji(QString::fromUtf8("ab\xF0\x9F\x98\x80"), view->font());
+        emoji.beginLayout();
+        emoji.createLine();
+        emoji.endLayout();
+        const int glyphsEnd = view->characterRect(5).left() + qRound(emoji.lineAt(0).cursorToX(4));
+        QCOMPARE(view->characterRect(9).left(), glyphsEnd);
     }
 
     // Points anywhere, as an accessibility tool may ask for, find a position.
