@@ -152,24 +152,18 @@ void TextEditing::forgetHistory()
     open_ = false;
 }
 
-std::optional<TextEditing::Edit> TextEditing::takeUndo()
+// Moves the last step of one history to the other and gives it.
+std::optional<TextEditing::Edit> TextEditing::take(std::vector<Edit>& from, std::vector<Edit>& to)
 {
-    if (undo_.empty())
+    if (from.empty())
         return std::nullopt;
-    Edit edit = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(edit);
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    to.push_back(edit);
     open_ = false;
     return edit;
 }
 
-std::optional<TextEditing::Edit> TextEditing::takeRedo()
-{
-    if (redo_.empty())
-        return std::nullopt;
-    Edit edit = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(edit);
-    open_ = false;
-    return edit;
-}
+std::optional<TextEditing::Edit> TextEditing::takeUndo() { return take(undo_, redo_); }
+
+std::optional<TextEditing::Edit> TextEditing::takeRedo() { return take(redo_, undo_); }

@@ -105,6 +105,8 @@ public:
     std::optional<Edit> takeRedo();
 
 private:
+    std::optional<Edit> take(std::vector<Edit>& from, std::vector<Edit>& to);
+
     const TextStore& store_;
     const Clusters& clusters_;
     std::int64_t caret_ = 0;
