@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextLayout>
 #include <QTimer>
 #include <QScrollBar>
@@ -370,6 +371,23 @@ private slots:
         emoji.endLayout();
         const int glyphsEnd = view->characterRect(5).left() + qRound(emoji.lineAt(0).cursorToX(4));
         QCOMPARE(view->characterRect(9).left(), glyphsEnd);
+    }
+
+    // Text dropped from another program goes in where it is dropped.
+    void aDropFromElsewhereGoesInWhereItFalls()
+    {
+        show(TextView::Lines::RunOn, QStringLiteral("abcd"), 0);
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("12\r\n"));
+        const QPointF at = view->characterRect(2).topLeft() + QPointF(1, 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(view->text(), QStringLiteral("ab12\r\ncd"));
+        QCOMPARE(view->textBetween(view->anchorPosition(), view->cursorPosition()), QStringLiteral("12\n"));
     }
 
     // Points anywhere, as an accessibility tool may ask for, find a position.
