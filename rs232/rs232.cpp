@@ -81,6 +81,15 @@ void CopyParts(const std::vector<std::string>& written, char* out, int32_t size)
     }
 }
 
+// A reason as COMREASON gives it: the device and the details as parts, and the code.
+int32_t ReasonParts(const std::string& device, const Said& said, char* out, int32_t size)
+{
+    std::vector<std::string> written{device};
+    written.insert(written.end(), said.details.begin(), said.details.end());
+    CopyParts(written, out, size);
+    return static_cast<int32_t>(said.reason);
+}
+
 int16_t InputLine(int16_t port, InputLineBit bit)
 {
     SerialLine* line = OpenLine(port);
@@ -187,30 +196,20 @@ int16_t COMDEVICE(int16_t port, char* text, int32_t size)
 
 int32_t COMREASON(int16_t port, int16_t asked, char* parts, int32_t size)
 {
-    std::vector<std::string> written;
-    Said said{Reason::NoSuchPort, {std::to_string(kPorts)}};
-    bool given = !IsPort(port);
-    if (IsPort(port) && asked == RS232_LAST_REPORT) {
+    if (!IsPort(port))
+        return ReasonParts({}, NoSuchPort(), parts, size);
+    if (asked == RS232_LAST_REPORT) {
         const LastReport last = LastReportFor(port);
-        given = last.said.has_value();
-        if (given)
-            said = *last.said;
-        written.push_back(last.device);
-    } else if (IsPort(port)) {
-        const PortNow now = DescribePort(port);
-        given = now.missing.has_value();
-        if (given)
-            said = *now.missing;
-        written = {now.device};
-        if (!given)
-            written.push_back(now.description);
-    } else {
-        written.push_back({});
+        if (last.said)
+            return ReasonParts(last.device, *last.said, parts, size);
+        CopyParts({last.device}, parts, size);
+        return RS232_NO_REASON;
     }
-    if (given)
-        written.insert(written.end(), said.details.begin(), said.details.end());
-    CopyParts(written, parts, size);
-    return given ? static_cast<int32_t>(said.reason) : RS232_NO_REASON;
+    const PortNow now = DescribePort(port);
+    if (now.missing)
+        return ReasonParts(now.device, *now.missing, parts, size);
+    CopyParts({now.device, now.description}, parts, size);
+    return RS232_NO_REASON;
 }
 
 } // extern "C"

@@ -76,6 +76,16 @@ void SerialLine::drain()
     }
 }
 
+int SerialLine::Active(unsigned long lines, const ModemLine (&table)[4])
+{
+    int active = 0;
+    for (const ModemLine& each : table) {
+        if (lines & each.line)
+            active |= each.bit;
+    }
+    return active;
+}
+
 void SerialLine::send(int value)
 {
     if (!isOpen())

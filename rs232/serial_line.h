@@ -79,6 +79,13 @@ private:
     // Appends what waits, up to kLargestRefill; false when the device has gone.
     bool takeWaiting();
 
+    // A modem line's bit in the system's status word, and in INPUTS'.
+    struct ModemLine {
+        unsigned long line;
+        InputLineBit bit;
+    };
+    static int Active(unsigned long lines, const ModemLine (&table)[4]);
+
     void drain();
     int refill();
     void retireVanished();

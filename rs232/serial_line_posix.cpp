@@ -309,15 +309,8 @@ void SerialLine::setBreak(bool on)
 
 int SerialLine::inputs()
 {
-    static constexpr struct {
-        int line;
-        InputLineBit bit;
-    } kLines[] = {{TIOCM_CTS, kClearToSend}, {TIOCM_DSR, kDataSetReady}, {TIOCM_RI, kRingIndicator}, {TIOCM_CD, kCarrierDetect}};
+    static constexpr ModemLine kLines[] = {
+        {TIOCM_CTS, kClearToSend}, {TIOCM_DSR, kDataSetReady}, {TIOCM_RI, kRingIndicator}, {TIOCM_CD, kCarrierDetect}};
     const int lines = isOpen() ? CurrentTty().modemLines(device_->fd) : -1;
-    int active = 0;
-    for (const auto& line : kLines) {
-        if (lines > 0 && (lines & line.line))
-            active |= line.bit;
-    }
-    return active;
+    return lines > 0 ? Active(static_cast<unsigned long>(lines), kLines) : 0;
 }

@@ -208,17 +208,10 @@ void SerialLine::setBreak(bool on)
 
 int SerialLine::inputs()
 {
-    static constexpr struct {
-        DWORD line;
-        InputLineBit bit;
-    } kLines[] = {{MS_CTS_ON, kClearToSend}, {MS_DSR_ON, kDataSetReady}, {MS_RING_ON, kRingIndicator}, {MS_RLSD_ON, kCarrierDetect}};
+    static constexpr ModemLine kLines[] = {
+        {MS_CTS_ON, kClearToSend}, {MS_DSR_ON, kDataSetReady}, {MS_RING_ON, kRingIndicator}, {MS_RLSD_ON, kCarrierDetect}};
     DWORD lines = 0;
     if (!isOpen() || !::GetCommModemStatus(device_->handle, &lines))
         return 0;
-    int active = 0;
-    for (const auto& line : kLines) {
-        if (lines & line.line)
-            active |= line.bit;
-    }
-    return active;
+    return Active(lines, kLines);
 }

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -242,15 +241,16 @@ std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked)
     std::array<char, 1024> parts{};
     const std::int32_t code = function(port, asked, parts.data(), std::int32_t(parts.size()));
     Reason reason{code, {}};
-    // The parts end with the first empty one after the device; a device or
-    // a description may itself be empty.
-    for (std::size_t at = 0; at < parts.size();) {
-        const QString part = QString::fromUtf8(parts.data() + at);
+    // The parts end where the NULs that fill the rest begin; the device
+    // comes always, though it or a description may itself be empty.
+    std::size_t used = parts.size();
+    while (used > 0 && parts[used - 1] == '\0')
+        --used;
+    std::size_t at = 0;
+    do {
+        reason.parts << QString::fromUtf8(parts.data() + at);
         at += std::strlen(parts.data() + at) + 1;
-        reason.parts << part;
-        if (std::all_of(parts.begin() + std::ptrdiff_t(std::min(at, parts.size())), parts.end(), [](char c) { return c == 0; }))
-            break;
-    }
+    } while (at < used);
     return reason;
 }
 

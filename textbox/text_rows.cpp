@@ -25,6 +25,10 @@ void TextRows::rewrapAll()
 
 TextRows::Touched TextRows::touched(std::int64_t from, std::int64_t to) const
 {
+    // Lines that run on are the store's own and follow it without help,
+    // which spares every arrival in the receive box the look-ups.
+    if (lines_ != Lines::Wrap)
+        return {from, to};
     return {store_.lineStart(store_.lineOf(from)), store_.lineEnd(store_.lineOf(to))};
 }
 

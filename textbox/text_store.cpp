@@ -44,8 +44,8 @@ void TextStore::measureChunk(Chunk& chunk) const
     for (const char16_t unit : chunk.text) {
         chunk.lines += unit == u'\n';
         chunk.width += advance(unit);
-        chunk.marks[std::size_t(Mark::Tab)] += unit == u'\t';
-        chunk.marks[std::size_t(Mark::Shaped)] += NeedsShaping(unit);
+        chunk.marks[std::size_t(Mark::Tab)] += Marked(Mark::Tab, unit);
+        chunk.marks[std::size_t(Mark::Shaped)] += Marked(Mark::Shaped, unit);
     }
 }
 
@@ -312,7 +312,7 @@ std::int64_t TextStore::countBefore(Mark mark, std::int64_t position) const
     const std::size_t end = std::min(text.size(), static_cast<std::size_t>(position - charsBefore_[chunk]));
     std::int64_t counted = marksBefore_[chunk][std::size_t(mark)];
     for (std::size_t i = 0; i < end; ++i)
-        counted += mark == Mark::Tab ? text[i] == u'\t' : NeedsShaping(text[i]);
+        counted += Marked(mark, text[i]);
     return counted;
 }
 
@@ -322,7 +322,7 @@ std::int64_t TextStore::count(Mark mark, std::int64_t from, std::int64_t to) con
         return 0;
     if (to - from <= kNear) {
         std::int64_t counted = 0;
-        scan(from, to, [&](char16_t unit) { counted += mark == Mark::Tab ? unit == u'\t' : NeedsShaping(unit); });
+        scan(from, to, [&](char16_t unit) { counted += Marked(mark, unit); });
         return counted;
     }
     return countBefore(mark, to) - countBefore(mark, from);

@@ -151,6 +151,7 @@ private:
         Marks marks{};
     };
 
+    static bool Marked(Mark mark, char16_t unit) { return mark == Mark::Tab ? unit == u'\t' : NeedsShaping(unit); }
     std::int64_t countBefore(Mark mark, std::int64_t position) const;
 
     std::size_t chunkOf(std::int64_t position) const;

@@ -129,7 +129,9 @@ QString TextView::textBetween(std::int64_t from, std::int64_t to) const
 void TextView::setText(const QString& text)
 {
     const std::u16string units = LineBreaksOf(text);
-    const bool changed = store_.size() != std::int64_t(units.size()) || store_.text(0, store_.size()) != units;
+    std::size_t same = 0;
+    const bool changed = store_.size() != std::int64_t(units.size())
+        || store_.scan(0, store_.size(), [&](char16_t unit) { return unit == units[same++]; }) != store_.size();
     store_.clear();
     store_.insert(0, units);
     rows_.rewrapAll();
