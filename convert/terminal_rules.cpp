@@ -7,6 +7,10 @@
 
 namespace {
 
+// The sixth argument of OPENCOM, always the same: how long SENDBYTE may wait
+// for the system to take a byte, in milliseconds.
+constexpr std::int16_t kSendTimeoutMs = 100;
+
 std::optional<double> WholeNumber(std::u16string_view text)
 {
     const auto number = NumberFromText(text);
@@ -29,7 +33,7 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto number = WholeNumber(texts[i]);
         if (!number)
-            return fail(i, OpenFault::Kind::NotANumber);
+            return fail(i, OpenFault::Kind::TooLargeToRead);
         numbers[i] = *number;
     }
     const auto port = BitAnd(numbers[0], 7);
@@ -47,7 +51,7 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
             return fail(i, OpenFault::Kind::BeyondInt16);
         small[i] = *value;
     }
-    return OpenArguments{static_cast<std::int16_t>(*port), *baudRate, small[2], small[3], small[4], 100, small[5]};
+    return OpenArguments{static_cast<std::int16_t>(*port), *baudRate, small[2], small[3], small[4], kSendTimeoutMs, small[5]};
 }
 
 std::optional<std::int16_t> PortFromText(std::u16string_view text)

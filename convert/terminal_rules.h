@@ -26,7 +26,7 @@ struct OpenArguments {
 struct OpenFault {
     enum class Kind {
         // Too large to be read as a number at all (1E400).
-        NotANumber,
+        TooLargeToRead,
         // Too large for the port's And 7.
         NotAPortNumber,
         // The port is 0: its number And 7 is 0.

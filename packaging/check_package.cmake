@@ -47,10 +47,15 @@ if(NOT at EQUAL -1)
 endif()
 # Debian's own checks: no tag at the default level, a software centre's
 # entry and a menu entry that validate, manual pages that render cleanly.
-execute_process(COMMAND lintian --fail-on error,warning ${packages} OUTPUT_VARIABLE tags ERROR_VARIABLE tags
+# No error or warning, and, among what lintian only mentions, no sign of a
+# binary built without Debian's hardening or carrying sections it need not.
+execute_process(COMMAND lintian -I --fail-on error,warning ${packages} OUTPUT_VARIABLE tags ERROR_VARIABLE tags
                 RESULT_VARIABLE failed)
 string(REGEX REPLACE "[^\n]*running with root privileges[^\n]*\n?" "" tags "${tags}")
-if(failed OR NOT tags STREQUAL "")
+string(REGEX MATCHALL "[^\n]*(hardening-|binary-has-unneeded-section)[^\n]*" unhardened "${tags}")
+string(REGEX REPLACE "(^|\n)I: [^\n]*" "" serious "${tags}")
+string(STRIP "${serious}" serious)
+if(failed OR NOT serious STREQUAL "" OR unhardened)
   message(FATAL_ERROR "lintian:\n${tags}")
 endif()
 execute_process(COMMAND appstreamcli validate --pedantic --no-net ${SOURCE}/org.example.picaxe_terminal.metainfo.xml

@@ -63,6 +63,11 @@ extern "C" {
  * A port that is already open takes the new settings, and the result is the
  * outcome of applying them.
  *
+ * DTR and RTS are raised at open on every system: opening a tty raises them
+ * on Linux, and on Windows they are set so rather than left as the last
+ * program had them. Some PICAXE cables reset the chip on DTR, so the chip
+ * may restart when a port opens; DTR(port, 0) lowers it afterwards.
+ *
  * Returns 1 when the port is open with these settings, and 0 on any failure:
  * a port outside 1 to 7, a setting outside the ranges above, a device that
  * does not exist, is not permitted or is busy, or a setting that it refuses.
@@ -77,7 +82,8 @@ RS232_API int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t da
 RS232_API void CLOSECOM(int16_t port);
 
 /* Sends one byte, 0 to 255, waiting at most the timeout given to OPENCOM for
- * the system to take it. Port 0, or a port that is not open: nothing happens.
+ * the system to take it; a byte that it does not take by then is not sent,
+ * and that is reported. Port 0, or a port that is not open: nothing happens.
  * A value outside 0 to 255 is reported and nothing is sent. */
 RS232_API void SENDBYTE(int16_t port, int16_t value);
 
@@ -194,7 +200,9 @@ enum RS232_REASON {
     RS232_NOT_A_BYTE = 22,              /* the value */
     RS232_NOTHING_THERE = 23,           /* how many ports the system lists */
     RS232_DEVICE_DOES_NOT_EXIST = 24,   /* none; the device is given */
-    RS232_DEVICE_NOT_LISTED = 25        /* none; the device is given */
+    RS232_DEVICE_NOT_LISTED = 25,       /* none; the device is given */
+    RS232_NOT_SENT = 26,                /* the value; the timeout in milliseconds */
+    RS232_DEVICE_MISSING_LISTED = 27    /* the ports the system lists; the port */
 };
 
 /* Which reason COMREASON gives. */

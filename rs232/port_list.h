@@ -4,6 +4,8 @@
 // port_list_windows.cpp.
 #pragma once
 
+#include "reasons.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,17 @@ std::optional<SystemPort> ListedPort(const std::string& device);
 
 // An environment variable's value as UTF-8; empty when unset.
 std::string EnvironmentVariable(const std::string& name);
+
+// The device that a port 1 to 7 is when no environment variable names one:
+// the system's COMn on Windows, elsewhere the n-th of the ports the system
+// lists in the order of InPortOrder, or empty when it lists fewer; then
+// *listed says how many it lists.
+std::string SystemDeviceForPort(int port, int* listed);
+
+// Why a device that a port names is not there now: on Windows, when the
+// system does not list it; elsewhere, when it does not exist. Nothing when
+// it is there.
+std::optional<Said> WhyNotThere(const std::string& device, bool listed);
 
 #ifdef __linux__
 // The ports under a sysfs tty class folder (/sys/class/tty), with their

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "port_list.h"
+#include "port_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -127,4 +128,30 @@ std::string EnvironmentVariable(const std::string& name)
 {
     const char* value = std::getenv(name.c_str());
     return value ? std::string(value) : std::string();
+}
+
+std::string SystemDeviceForPort(int port, int* listed)
+{
+    const std::vector<SystemPort> ports = ListSystemPorts();
+    std::vector<std::string> names;
+    for (const SystemPort& listedPort : ports)
+        names.push_back(listedPort.name);
+    names = InPortOrder(names);
+    *listed = static_cast<int>(names.size());
+    if (port > static_cast<int>(names.size()))
+        return {};
+    const std::string& name = names[static_cast<std::size_t>(port - 1)];
+    for (const SystemPort& listedPort : ports) {
+        if (listedPort.name == name)
+            return listedPort.device;
+    }
+    return {};
+}
+
+std::optional<Said> WhyNotThere(const std::string& device, bool)
+{
+    struct stat status {};
+    if (::stat(device.c_str(), &status) == 0)
+        return std::nullopt;
+    return Said{Reason::DeviceDoesNotExist, {}};
 }

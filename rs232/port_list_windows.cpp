@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Windows lists its serial ports in the registry, under
 // HARDWARE\DEVICEMAP\SERIALCOMM; SetupAPI knows the names that Device
-// Manager shows for them ("USB Serial Port (COM3)").
+// Manager shows for them ("USB Serial Port (COM3)"), from the Ports class
+// and from the COM port interface, which USB CDC devices installed as
+// modems have instead.
 #include "port_list.h"
 
 #include "windows_text.h"
@@ -11,17 +13,29 @@
 #include <devguid.h>
 #include <setupapi.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
 
-// COM3 → "USB Serial Port (COM3)", for the ports that are present.
-std::map<std::wstring, std::wstring> FriendlyNames()
+// A window asks about each of its ports in turn when a list opens; one
+// listing serves them all, while a device plugged in since shows a moment
+// later.
+constexpr std::chrono::milliseconds kListingLasts{1000};
+
+using Names = std::map<std::wstring, std::wstring>;
+
+// GUID_DEVINTERFACE_COMPORT, which <ntddser.h> declares among driver-side
+// types that a program does not include.
+constexpr GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+
+// Adds COM3 → "USB Serial Port (COM3)" for the present devices of a class
+// or an interface.
+void AddFriendlyNames(const GUID& kind, DWORD flags, Names* names)
 {
-    std::map<std::wstring, std::wstring> names;
-    const HDEVINFO devices = ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    const HDEVINFO devices = ::SetupDiGetClassDevsW(&kind, nullptr, nullptr, DIGCF_PRESENT | flags);
     if (devices == INVALID_HANDLE_VALUE)
-        return names;
+        return;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
     for (DWORD index = 0; ::SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
@@ -34,24 +48,24 @@ std::map<std::wstring, std::wstring> FriendlyNames()
             == ERROR_SUCCESS;
         ::RegCloseKey(key);
         wchar_t friendly[256] = {};
-        if (named && ::SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
-                                                         reinterpret_cast<BYTE*>(friendly),
-                                                         sizeof friendly - sizeof(wchar_t), nullptr))
-            names[port] = friendly;
+        if (named && !names->count(port)
+            && ::SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+                                                   reinterpret_cast<BYTE*>(friendly), sizeof friendly - sizeof(wchar_t),
+                                                   nullptr))
+            (*names)[port] = friendly;
     }
     ::SetupDiDestroyDeviceInfoList(devices);
-    return names;
 }
 
-} // namespace
-
-std::vector<SystemPort> ListSystemPorts()
+std::vector<SystemPort> ListNow()
 {
     std::vector<SystemPort> ports;
     HKEY key = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
         return ports;
-    const std::map<std::wstring, std::wstring> friendly = FriendlyNames();
+    Names friendly;
+    AddFriendlyNames(GUID_DEVCLASS_PORTS, 0, &friendly);
+    AddFriendlyNames(kComPortInterface, DIGCF_DEVICEINTERFACE, &friendly);
     for (DWORD index = 0;; ++index) {
         wchar_t value[256] = {};
         DWORD valueLength = 255;
@@ -69,6 +83,22 @@ std::vector<SystemPort> ListSystemPorts()
     }
     ::RegCloseKey(key);
     return ports;
+}
+
+} // namespace
+
+std::vector<SystemPort> ListSystemPorts()
+{
+    static std::vector<SystemPort> listing;
+    static std::chrono::steady_clock::time_point taken;
+    static bool listed = false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!listed || now - taken >= kListingLasts) {
+        listing = ListNow();
+        taken = now;
+        listed = true;
+    }
+    return listing;
 }
 
 std::optional<SystemPort> ListedPort(const std::string& device)
@@ -90,4 +120,13 @@ std::string EnvironmentVariable(const std::string& name)
     std::wstring value(size, L'\0');
     value.resize(::GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
     return Utf8(value);
+}
+
+std::string SystemDeviceForPort(int port, int*) { return "COM" + std::to_string(port); }
+
+std::optional<Said> WhyNotThere(const std::string&, bool listed)
+{
+    if (listed)
+        return std::nullopt;
+    return Said{Reason::DeviceNotListed, {}};
 }

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
@@ -77,26 +73,7 @@ std::string DeviceForPort(int port, int* listed)
 {
     *listed = 0;
     const std::string chosen = EnvironmentVariable("RS232_COM" + std::to_string(port));
-    if (!chosen.empty())
-        return chosen;
-#ifdef _WIN32
-    return "COM" + std::to_string(port);
-#else
-    const std::vector<SystemPort> ports = ListSystemPorts();
-    std::vector<std::string> names;
-    for (const SystemPort& listedPort : ports)
-        names.push_back(listedPort.name);
-    names = InPortOrder(names);
-    *listed = static_cast<int>(names.size());
-    if (port > static_cast<int>(names.size()))
-        return {};
-    const std::string& name = names[static_cast<std::size_t>(port - 1)];
-    for (const SystemPort& listedPort : ports) {
-        if (listedPort.name == name)
-            return listedPort.device;
-    }
-    return {};
-#endif
+    return chosen.empty() ? SystemDeviceForPort(port, listed) : chosen;
 }
 
 PortNow DescribePort(int port)
@@ -108,14 +85,7 @@ PortNow DescribePort(int port)
         return now;
     }
     const std::optional<SystemPort> known = ListedPort(now.device);
-#ifdef _WIN32
-    if (!known)
-        now.missing = Said{Reason::DeviceNotListed, {}};
-#else
-    struct stat status {};
-    if (::stat(now.device.c_str(), &status) != 0)
-        now.missing = Said{Reason::DeviceDoesNotExist, {}};
-#endif
+    now.missing = WhyNotThere(now.device, known.has_value());
     if (known)
         now.description = known->description;
     return now;

@@ -37,6 +37,9 @@ constexpr Text kTexts[] = {
     {Reason::NothingThere, "nothing is there (the system lists %1 serial port%S1)"},
     {Reason::DeviceDoesNotExist, "%D, which does not exist"},
     {Reason::DeviceNotListed, "%D, which the system does not list"},
+    {Reason::NotSent, "the byte %1 was not sent: the device took nothing within %2 ms"},
+    {Reason::DeviceMissingListed,
+     "the device does not exist; the system lists %1: set RS232_COM%2 to one of them to use it as COM%2"},
 };
 
 const char* TextOf(Reason reason)
@@ -48,14 +51,14 @@ const char* TextOf(Reason reason)
     return "";
 }
 
-} // namespace
-
 std::string ParityName(const std::string& code)
 {
     static const char* const kNames[] = {"no parity", "odd parity", "even parity", "mark parity", "space parity"};
     const int index = code.size() == 1 ? code[0] - '0' : -1;
     return index >= 0 && index < 5 ? kNames[index] : "parity code " + code;
 }
+
+} // namespace
 
 std::string Words(const Said& said, const std::string& device)
 {

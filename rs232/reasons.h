@@ -38,6 +38,8 @@ enum class Reason : std::int32_t {
     NothingThere = RS232_NOTHING_THERE,
     DeviceDoesNotExist = RS232_DEVICE_DOES_NOT_EXIST,
     DeviceNotListed = RS232_DEVICE_NOT_LISTED,
+    NotSent = RS232_NOT_SENT,
+    DeviceMissingListed = RS232_DEVICE_MISSING_LISTED,
 };
 
 // A reason with its details.

@@ -1,23 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What a line does the same on every system: checking, buffering, draining,
-// and retiring a device that went away.
+// What a line does the same on every system: checking, buffering, and
+// retiring a device that went away.
 #include "serial_line.h"
 
 #include "report.h"
 
-#include <algorithm>
-#include <thread>
-
-namespace {
-
-// Waiting for the output to drain: what the queued bytes take on the wire,
-// plus this for the device's own buffers, and never longer than a person
-// waits for a click.
-constexpr std::chrono::milliseconds kDrainMargin{100};
-constexpr std::chrono::milliseconds kLongestDrain{2000};
-constexpr std::chrono::milliseconds kDrainPoll{1};
-
-} // namespace
 
 SerialLine::SerialLine(int number) : number_(number) {}
 
@@ -62,20 +49,6 @@ void SerialLine::close()
     vanished_ = false;
 }
 
-void SerialLine::drain()
-{
-    long queued = settings_ ? outputQueued() : -1;
-    if (queued <= 0)
-        return;
-    const auto wait = std::min<std::chrono::steady_clock::duration>(
-        TimeToSend(static_cast<std::size_t>(queued), *settings_) + kDrainMargin, kLongestDrain);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (queued > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kDrainPoll);
-        queued = outputQueued();
-    }
-}
-
 int SerialLine::Active(unsigned long lines, const ModemLine (&table)[4])
 {
     int active = 0;
@@ -94,9 +67,17 @@ void SerialLine::send(int value)
         Report(number_, path_, {Reason::NotAByte, {std::to_string(value)}});
         return;
     }
-    if (!writeByte(static_cast<unsigned char>(value)))
+    switch (writeByte(static_cast<unsigned char>(value))) {
+    case Written::Yes:
+        break;
+    case Written::TimedOut:
+        Report(number_, path_, {Reason::NotSent, {std::to_string(value), std::to_string(sendTimeout_.count())}});
+        break;
+    case Written::Gone:
         vanished_ = true;
-    retireVanished();
+        retireVanished();
+        break;
+    }
 }
 
 int SerialLine::refill()

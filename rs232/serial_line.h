@@ -71,11 +71,12 @@ private:
     std::optional<Said> openDevice();
     bool stillThere();
     std::optional<Said> apply(const LineSettings& settings);
-    // Bytes sent that the device has yet to put on the wire; -1 when it
-    // cannot tell or has gone.
-    long outputQueued();
-    // False when the device has gone.
-    bool writeByte(unsigned char byte);
+    // Waits, within a limit, until what was sent has gone out on the wire.
+    void drain();
+    enum class Written { Yes, TimedOut, Gone };
+    // Yes, or TimedOut when the system took nothing within the send timeout,
+    // or Gone when the device has gone.
+    Written writeByte(unsigned char byte);
     // Appends what waits, up to kLargestRefill; false when the device has gone.
     bool takeWaiting();
 
@@ -86,7 +87,6 @@ private:
     };
     static int Active(unsigned long lines, const ModemLine (&table)[4]);
 
-    void drain();
     int refill();
     void retireVanished();
     bool fail(const Said& why);

@@ -6,8 +6,10 @@
 #include "port_lock.h"
 #include "tty.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -36,6 +38,13 @@ Tty& SystemTty()
 }
 
 Tty* currentTty = nullptr;
+
+// Waiting for the output to drain: what the queued bytes take on the wire,
+// plus this for the device's own buffers, and never longer than a person
+// waits for a click.
+constexpr std::chrono::milliseconds kDrainMargin{100};
+constexpr std::chrono::milliseconds kLongestDrain{2000};
+constexpr std::chrono::milliseconds kDrainPoll{1};
 
 std::string SystemError(int code) { return std::strerror(code); }
 
@@ -248,23 +257,37 @@ std::optional<Said> SerialLine::apply(const LineSettings& settings)
     return std::nullopt;
 }
 
-long SerialLine::outputQueued() { return CurrentTty().outputQueued(device_->fd); }
+void SerialLine::drain()
+{
+    Tty& tty = CurrentTty();
+    long queued = settings_ ? tty.outputQueued(device_->fd) : -1;
+    if (queued <= 0)
+        return;
+    const auto wait = std::min<std::chrono::steady_clock::duration>(
+        TimeToSend(static_cast<std::size_t>(queued), *settings_) + kDrainMargin, kLongestDrain);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (queued > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kDrainPoll);
+        queued = tty.outputQueued(device_->fd);
+    }
+}
 
-bool SerialLine::writeByte(unsigned char byte)
+SerialLine::Written SerialLine::writeByte(unsigned char byte)
 {
     const int fd = device_->fd;
     for (;;) {
         if (::write(fd, &byte, 1) == 1)
-            return true;
+            return Written::Yes;
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN)
-            return false;
+            return Written::Gone;
         // The system's output queue is full: wait for room, at most the timeout.
         pollfd room{fd, POLLOUT, 0};
-        if (::poll(&room, 1, static_cast<int>(sendTimeout_.count())) == 1 && room.revents == POLLOUT)
+        const int ready = ::poll(&room, 1, static_cast<int>(sendTimeout_.count()));
+        if (ready == 1 && room.revents == POLLOUT)
             continue;
-        return true;
+        return ready == 1 ? Written::Gone : Written::TimedOut;
     }
 }
 

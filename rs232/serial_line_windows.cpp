@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // A line on Windows, through the Win32 comm API, with the handle opened for
 // plain (not overlapped) calls: a ReadFile that returns at once with what
-// waits, and a WriteFile bounded by the send timeout.
+// waits, and a WriteFile bounded by the send timeout. The calls go through
+// CommApi, so that a test can stand in for a driver.
 //
 // A device that went away is not told by ReadFile, which goes on returning
 // no bytes and success; ClearCommError, asked before every read, fails then.
+// A driver that lacks ClearCommError is still read: ReadFile returns at once
+// whatever it holds.
 #include "serial_line.h"
 
+#include "comm_api.h"
+#include "port_list.h"
 #include "windows_text.h"
 
 #include <algorithm>
@@ -23,10 +28,34 @@ namespace {
 // larger than any buffer number a caller can ask for (32767).
 constexpr DWORD kReceiveQueue = 64 * 1024;
 constexpr DWORD kSendQueue = 4096;
+// XON and XOFF are never sent or obeyed here (fInX and fOutX are off), but a
+// driver checks them all the same: SetCommState fails when the last program
+// left the two characters equal, or the limits beyond the queue.
+constexpr char kXon = 0x11;
+constexpr char kXoff = 0x13;
+constexpr WORD kFlowLimit = kReceiveQueue / 4;
 
-// The codes that a device gives once it has gone: a pulled USB adapter
-// (ERROR_OPERATION_ABORTED, ERROR_DEVICE_REMOVED ...), a device that no
-// longer answers (ERROR_NOT_READY, as Wine says for a hung-up tty).
+// Never destroyed: ports still open when the program ends are closed by
+// the destructors of statics, in an order that no one chooses.
+CommApi& SystemCommApi()
+{
+    static CommApi& api = *new CommApi;
+    return api;
+}
+
+CommApi* currentCommApi = nullptr;
+
+// The codes by which a driver says it lacks a call, rather than that its
+// device has gone.
+bool LacksTheCall(DWORD code)
+{
+    return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_PARAMETER;
+}
+
+// The codes of a read or write that a device gives once it has gone: a
+// pulled USB adapter (ERROR_OPERATION_ABORTED, ERROR_DEVICE_REMOVED ...), a
+// device that no longer answers (ERROR_NOT_READY, as Wine says for a
+// hung-up tty).
 bool MeansGone(DWORD code)
 {
     switch (code) {
@@ -59,34 +88,90 @@ Said OpenFailure(DWORD code)
     }
 }
 
-// Clears the device's error state and tells what its queues hold; false when
-// the device has gone.
+// A COM number that is not there, as when an adapter moved to another USB
+// socket and Windows gave it COM9: which ports the system lists instead.
+Said MissingAmong(const std::vector<SystemPort>& listed, int port)
+{
+    std::string names;
+    for (const SystemPort& each : listed) {
+        if (!names.empty())
+            names += ", ";
+        names += each.description.empty() ? each.name : each.name + " (" + each.description + ")";
+    }
+    if (names.empty())
+        return {Reason::DeviceMissing, {}};
+    return {Reason::DeviceMissingListed, {names, std::to_string(port)}};
+}
+
+// Clears the device's error state; false when the device has gone, which
+// any failure says but that of a driver without the call.
 bool ClearErrors(HANDLE handle, COMSTAT* status)
 {
-    DWORD errors = 0;
-    return ::ClearCommError(handle, &errors, status) || !MeansGone(::GetLastError());
+    return CurrentCommApi().clearErrors(handle, status) || LacksTheCall(::GetLastError());
 }
 
 } // namespace
 
+CommApi& CurrentCommApi() { return currentCommApi ? *currentCommApi : SystemCommApi(); }
+
+void UseCommApi(CommApi* api) { currentCommApi = api; }
+
+HANDLE CommApi::open(const std::wstring& path)
+{
+    return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void CommApi::close(HANDLE handle) { ::CloseHandle(handle); }
+
+BOOL CommApi::getState(HANDLE handle, DCB* settings) { return ::GetCommState(handle, settings); }
+
+BOOL CommApi::setState(HANDLE handle, const DCB& settings) { return ::SetCommState(handle, const_cast<DCB*>(&settings)); }
+
+BOOL CommApi::setTimeouts(HANDLE handle, const COMMTIMEOUTS& timeouts)
+{
+    return ::SetCommTimeouts(handle, const_cast<COMMTIMEOUTS*>(&timeouts));
+}
+
+BOOL CommApi::clearErrors(HANDLE handle, COMSTAT* status)
+{
+    DWORD errors = 0;
+    return ::ClearCommError(handle, &errors, status);
+}
+
+BOOL CommApi::read(HANDLE handle, void* bytes, DWORD size, DWORD* got)
+{
+    return ::ReadFile(handle, bytes, size, got, nullptr);
+}
+
+BOOL CommApi::write(HANDLE handle, const void* bytes, DWORD size, DWORD* written)
+{
+    return ::WriteFile(handle, bytes, size, written, nullptr);
+}
+
+BOOL CommApi::flush(HANDLE handle) { return ::FlushFileBuffers(handle); }
+
 void SerialLine::DeviceCloser::operator()(Device* device) const
 {
-    ::SetCommState(device->handle, &device->saved);
-    ::CloseHandle(device->handle);
+    CommApi& api = CurrentCommApi();
+    api.setState(device->handle, device->saved);
+    api.close(device->handle);
     delete device;
 }
 
 std::optional<Said> SerialLine::openDevice()
 {
+    CommApi& api = CurrentCommApi();
     const std::wstring path = Wide(path_.rfind("\\\\.\\", 0) == 0 ? path_ : "\\\\.\\" + path_);
     auto device = std::make_unique<Device>();
-    device->handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (device->handle == INVALID_HANDLE_VALUE)
-        return OpenFailure(::GetLastError());
+    device->handle = api.open(path);
+    if (device->handle == INVALID_HANDLE_VALUE) {
+        const Said said = OpenFailure(::GetLastError());
+        return said.reason == Reason::DeviceMissing ? MissingAmong(ListSystemPorts(), number_) : said;
+    }
     device->saved.DCBlength = sizeof device->saved;
-    if (!::GetCommState(device->handle, &device->saved)) {
+    if (!api.getState(device->handle, &device->saved)) {
         const DWORD code = ::GetLastError();
-        ::CloseHandle(device->handle);
+        api.close(device->handle);
         return Said{Reason::NotASerialPort, {SystemMessage(code)}};
     }
     ::SetupComm(device->handle, kReceiveQueue, kSendQueue);
@@ -100,12 +185,22 @@ bool SerialLine::stillThere()
     return ClearErrors(device_->handle, &status);
 }
 
+// What was written has gone out once FlushFileBuffers returns: the send
+// queue that ClearCommError tells is 0 for plain writes, which the driver
+// has taken already. Without flow control, it returns within the bytes'
+// own time on the wire.
+void SerialLine::drain()
+{
+    if (settings_)
+        CurrentCommApi().flush(device_->handle);
+}
 std::optional<Said> SerialLine::apply(const LineSettings& settings)
 {
+    CommApi& api = CurrentCommApi();
     const HANDLE handle = device_->handle;
     DCB asked{};
     asked.DCBlength = sizeof asked;
-    if (!::GetCommState(handle, &asked))
+    if (!api.getState(handle, &asked))
         return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
     static constexpr BYTE kParities[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY};
     static constexpr BYTE kStops[] = {ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS};
@@ -118,22 +213,27 @@ std::optional<Said> SerialLine::apply(const LineSettings& settings)
     asked.fOutxCtsFlow = FALSE;
     asked.fOutxDsrFlow = FALSE;
     asked.fDsrSensitivity = FALSE;
-    if (asked.fDtrControl == DTR_CONTROL_HANDSHAKE)
-        asked.fDtrControl = DTR_CONTROL_ENABLE;
-    if (asked.fRtsControl == RTS_CONTROL_HANDSHAKE || asked.fRtsControl == RTS_CONTROL_TOGGLE)
-        asked.fRtsControl = RTS_CONTROL_ENABLE;
+    asked.fTXContinueOnXoff = TRUE;
+    // DTR and RTS are raised, as opening a tty raises them on Linux, whatever
+    // the last program left.
+    asked.fDtrControl = DTR_CONTROL_ENABLE;
+    asked.fRtsControl = RTS_CONTROL_ENABLE;
     asked.fOutX = FALSE;
     asked.fInX = FALSE;
+    asked.XonChar = kXon;
+    asked.XoffChar = kXoff;
+    asked.XonLim = kFlowLimit;
+    asked.XoffLim = kFlowLimit;
     asked.fErrorChar = FALSE;
     asked.fNull = FALSE;
     // An error on the line must not stop every later read and write until cleared.
     asked.fAbortOnError = FALSE;
-    if (!::SetCommState(handle, &asked))
+    if (!api.setState(handle, asked))
         return Said{Reason::RefusesBaudRateOrSettings, {std::to_string(settings.baudRate), SystemMessage(::GetLastError())}};
     // What the driver holds tells what it made of the settings.
     DCB held{};
     held.DCBlength = sizeof held;
-    if (!::GetCommState(handle, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
+    if (!api.getState(handle, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
         || held.StopBits != asked.StopBits)
         return Said{Reason::RefusesSettings, {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
     if (!CloseEnough(held.BaudRate, settings.baudRate))
@@ -146,39 +246,37 @@ std::optional<Said> SerialLine::apply(const LineSettings& settings)
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.WriteTotalTimeoutMultiplier = static_cast<DWORD>(std::max<long long>(byteTime.count(), 1));
     timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(sendTimeout_.count());
-    if (!::SetCommTimeouts(handle, &timeouts))
+    if (!api.setTimeouts(handle, timeouts))
         return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
     return std::nullopt;
 }
 
-long SerialLine::outputQueued()
-{
-    COMSTAT status{};
-    DWORD errors = 0;
-    return ::ClearCommError(device_->handle, &errors, &status) ? static_cast<long>(status.cbOutQue) : -1;
-}
-
-bool SerialLine::writeByte(unsigned char byte)
+SerialLine::Written SerialLine::writeByte(unsigned char byte)
 {
     DWORD written = 0;
-    if (::WriteFile(device_->handle, &byte, 1, &written, nullptr))
-        return true;
+    if (CurrentCommApi().write(device_->handle, &byte, 1, &written))
+        return written == 1 ? Written::Yes : Written::TimedOut;
     const DWORD code = ::GetLastError();
     COMSTAT status{};
-    return !MeansGone(code) && ClearErrors(device_->handle, &status);
+    if (MeansGone(code) || !ClearErrors(device_->handle, &status))
+        return Written::Gone;
+    return Written::TimedOut;
 }
 
 bool SerialLine::takeWaiting()
 {
+    CommApi& api = CurrentCommApi();
     const HANDLE handle = device_->handle;
     COMSTAT status{};
     if (!ClearErrors(handle, &status))
         return false;
-    while (status.cbInQue > 0 && received_.size() < kLargestRefill) {
+    // Read whatever cbInQue says: a driver may not count its queue, and with
+    // the timeouts set at open, ReadFile returns at once.
+    while (received_.size() < kLargestRefill) {
         const std::size_t size = received_.size();
         received_.resize(size + kReadPiece);
         DWORD got = 0;
-        const BOOL ok = ::ReadFile(handle, received_.data() + size, DWORD(kReadPiece), &got, nullptr);
+        const BOOL ok = api.read(handle, received_.data() + size, DWORD(kReadPiece), &got);
         received_.resize(size + got);
         if (!ok)
             return !MeansGone(::GetLastError()) && ClearErrors(handle, &status);

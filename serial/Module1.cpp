@@ -31,31 +31,48 @@ struct Routine<Result(Parameters...)> {
     using Function = Result (*)(Parameters...);
     std::size_t index;
     const char* name;
-    // A library of the routines' first kind may lack the words for a person.
     bool optional = false;
 };
 
-constexpr Routine<decltype(::OPENCOM)> kOpencom{0, "OPENCOM"};
-constexpr Routine<decltype(::CLOSECOM)> kClosecom{1, "CLOSECOM"};
-constexpr Routine<decltype(::SENDBYTE)> kSendbyte{2, "SENDBYTE"};
-constexpr Routine<decltype(::READBYTE)> kReadbyte{3, "READBYTE"};
-constexpr Routine<decltype(::DTR)> kDtr{4, "DTR"};
-constexpr Routine<decltype(::RTS)> kRts{5, "RTS"};
-constexpr Routine<decltype(::TXD)> kTxd{6, "TXD"};
-constexpr Routine<decltype(::CTS)> kCts{7, "CTS"};
-constexpr Routine<decltype(::DSR)> kDsr{8, "DSR"};
-constexpr Routine<decltype(::RI)> kRi{9, "RI"};
-constexpr Routine<decltype(::DCD)> kDcd{10, "DCD"};
-constexpr Routine<decltype(::INPUTS)> kInputs{11, "INPUTS"};
-constexpr Routine<decltype(::TIMEINIT)> kTimeinit{12, "TIMEINIT"};
-constexpr Routine<decltype(::TIMEREAD)> kTimeread{13, "TIMEREAD"};
-constexpr Routine<decltype(::DELAY)> kDelay{14, "DELAY"};
-constexpr Routine<decltype(::REALTIME)> kRealtime{15, "REALTIME"};
-constexpr Routine<decltype(::NORMALTIME)> kNormaltime{16, "NORMALTIME"};
-constexpr Routine<decltype(::COMREPORT)> kComreport{17, "COMREPORT", true};
-constexpr Routine<decltype(::COMDEVICE)> kComdevice{18, "COMDEVICE", true};
-constexpr Routine<decltype(::COMREASON)> kComreason{19, "COMREASON", true};
-constexpr std::size_t kRoutines = 20;
+// The routines in one table: each one's place in it is its index.
+enum class RoutineIndex : std::size_t {
+    OPENCOM, CLOSECOM, SENDBYTE, READBYTE, DTR, RTS,
+    TXD, CTS, DSR, RI, DCD, INPUTS,
+    TIMEINIT, TIMEREAD, DELAY, REALTIME, NORMALTIME, COMREPORT,
+    COMDEVICE, COMREASON,
+    Count
+};
+constexpr std::size_t kRoutines = static_cast<std::size_t>(RoutineIndex::Count);
+
+#define PICAXE_ROUTINE(constant, name) \
+    constexpr Routine<decltype(::name)> constant{static_cast<std::size_t>(RoutineIndex::name), #name}
+// A library of the routines' first kind may lack the words for a person.
+#define PICAXE_OPTIONAL_ROUTINE(constant, name) \
+    constexpr Routine<decltype(::name)> constant{static_cast<std::size_t>(RoutineIndex::name), #name, true}
+
+PICAXE_ROUTINE(kOpencom, OPENCOM);
+PICAXE_ROUTINE(kClosecom, CLOSECOM);
+PICAXE_ROUTINE(kSendbyte, SENDBYTE);
+PICAXE_ROUTINE(kReadbyte, READBYTE);
+PICAXE_ROUTINE(kDtr, DTR);
+PICAXE_ROUTINE(kRts, RTS);
+PICAXE_ROUTINE(kTxd, TXD);
+PICAXE_ROUTINE(kCts, CTS);
+PICAXE_ROUTINE(kDsr, DSR);
+PICAXE_ROUTINE(kRi, RI);
+PICAXE_ROUTINE(kDcd, DCD);
+PICAXE_ROUTINE(kInputs, INPUTS);
+PICAXE_ROUTINE(kTimeinit, TIMEINIT);
+PICAXE_ROUTINE(kTimeread, TIMEREAD);
+PICAXE_ROUTINE(kDelay, DELAY);
+PICAXE_ROUTINE(kRealtime, REALTIME);
+PICAXE_ROUTINE(kNormaltime, NORMALTIME);
+PICAXE_OPTIONAL_ROUTINE(kComreport, COMREPORT);
+PICAXE_OPTIONAL_ROUTINE(kComdevice, COMDEVICE);
+PICAXE_OPTIONAL_ROUTINE(kComreason, COMREASON);
+
+// Room for the words a routine writes: the library's reports are a line.
+constexpr std::int32_t kWordsSize = 1024;
 
 #if defined(Q_OS_WIN)
 constexpr auto kFileName = "RS232.dll";
@@ -65,8 +82,15 @@ constexpr auto kFileName = "libRS232.dylib";
 constexpr auto kFileName = "libRS232.so";
 #endif
 
+QString& LastSaid()
+{
+    static QString said;
+    return said;
+}
+
 void Say(const QString& what)
 {
+    LastSaid() = what;
     std::fprintf(stderr, "%s\n", qUtf8Printable(what));
     std::fflush(stderr);
 }
@@ -187,7 +211,7 @@ std::optional<std::pair<Result, QString>> Words(Routine<Result(std::int16_t, cha
     const auto function = Find(routine);
     if (!function)
         return std::nullopt;
-    std::array<char, 1024> text{};
+    std::array<char, kWordsSize> text{};
     const Result result = function(port, text.data(), std::int32_t(text.size()));
     return std::make_pair(result, QString::fromUtf8(text.data()));
 }
@@ -195,6 +219,8 @@ std::optional<std::pair<Result, QString>> Words(Routine<Result(std::int16_t, cha
 } // namespace
 
 namespace Module1 {
+
+QString BindingProblem() { return LastSaid(); }
 
 std::int16_t OPENCOM(std::int16_t port, std::int32_t baud, std::int16_t parity, std::int16_t dataBits,
                      std::int16_t stopBits, std::int16_t timeout, std::int16_t buffer)
@@ -238,7 +264,7 @@ std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked)
     const auto function = Find(kComreason);
     if (!function)
         return std::nullopt;
-    std::array<char, 1024> parts{};
+    std::array<char, kWordsSize> parts{};
     const std::int32_t code = function(port, asked, parts.data(), std::int32_t(parts.size()));
     Reason reason{code, {}};
     // The parts end where the NULs that fill the rest begin; the device

@@ -6,7 +6,7 @@
 // where the system keeps libraries (never from the working folder). Each
 // routine is looked up by its name on its own first call and kept.
 //
-// When the library or one of its seventeen routines cannot be found, one line
+// When the library or one of its routines cannot be found, one line
 // on standard error says so; OPENCOM then gives 0, READBYTE and the input lines -1 or 0, and
 // the others do nothing. The next OPENCOM tries the load again, so a user who
 // mends the installation need not restart.
@@ -66,5 +66,9 @@ struct Reason {
     QStringList parts;
 };
 std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked);
+
+// The binding's last problem, as it said it on standard error: the library
+// that would not load, or a routine it lacks; empty when there was none.
+QString BindingProblem();
 
 } // namespace Module1

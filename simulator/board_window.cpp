@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "board_window.h"
 
+#include "frame_role.h"
+
 #include "board_words.h"
 #include "diagrams.h"
 #include "lamp.h"
@@ -16,6 +18,7 @@
 
 BoardWindow::BoardWindow(const QString& device)
 {
+    AnnounceWindowsAsFrames();
     setWindowTitle(QStringLiteral("PICAXE + CD4094"));
     auto* layout = new QVBoxLayout(this);
 
@@ -59,7 +62,7 @@ BoardWindow::BoardWindow(const QString& device)
     log_->setAccessibleName(tr("Log"));
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(200);
-    log_->setMinimumHeight(150);
+    log_->setMinimumHeight(log_->fontMetrics().lineSpacing() * 4);
     layout->addWidget(log_);
 }
 

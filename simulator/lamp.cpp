@@ -49,6 +49,9 @@ Lamp::Lamp(const QString& name, QWidget* parent) : QWidget(parent)
     }();
     (void)installed;
     setObjectName(name);
+    // A row of lamps keeps its height however small the window: what else
+    // the window shows gives way first.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void Lamp::setOn(bool on)
@@ -64,6 +67,9 @@ void Lamp::setOn(bool on)
 }
 
 QSize Lamp::sizeHint() const { return {40, 56}; }
+
+// A bulb of at least 16 px across, with its name under it.
+QSize Lamp::minimumSizeHint() const { return {24, 40}; }
 
 void Lamp::paintEvent(QPaintEvent*)
 {

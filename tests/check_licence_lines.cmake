@@ -6,7 +6,8 @@ file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(folder IN LISTS folders)
   if(IS_DIRECTORY ${SOURCE}/${folder} AND NOT folder MATCHES "^build")
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SOURCE} ${SOURCE}/${folder}/*.cpp ${SOURCE}/${folder}/*.h
-         ${SOURCE}/${folder}/*.cmake ${SOURCE}/${folder}/CMakeLists.txt ${SOURCE}/${folder}/*.py)
+         ${SOURCE}/${folder}/*.cmake ${SOURCE}/${folder}/CMakeLists.txt ${SOURCE}/${folder}/*.py ${SOURCE}/${folder}/*.nsi
+         ${SOURCE}/${folder}/*.in)
     list(APPEND sources ${found})
   endif()
 endforeach()

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#define FAKE_API extern "C" __attribute__((visibility("default")))
+#define FAKE_API extern "C" RS232_API
 
 namespace {
 

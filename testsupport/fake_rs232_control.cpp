@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "fake_rs232_control.h"
 
-#include <dlfcn.h>
+#include "loaded_fake.h"
+
 #include <stdexcept>
 
 namespace {
-
-void* Loaded() { return ::dlopen(FAKE_RS232_PATH, RTLD_LAZY | RTLD_NOLOAD); }
 
 // The routine of the loaded fake; null while the program has not loaded it,
 // when the fake is in its first state anyway.
 template <typename Function>
 Function Handle(const char* name)
 {
-    void* library = Loaded();
-    if (!library)
-        return nullptr;
-    auto function = reinterpret_cast<Function>(::dlsym(library, name));
-    ::dlclose(library);
-    return function;
+    return reinterpret_cast<Function>(LoadedFakeRoutine(name));
 }
 
 template <typename Function, typename... Arguments>
@@ -32,13 +26,7 @@ void CallIfLoaded(const char* name, Arguments... arguments)
 
 namespace FakeRs232 {
 
-bool IsLoaded()
-{
-    void* library = Loaded();
-    if (library)
-        ::dlclose(library);
-    return library != nullptr;
-}
+bool IsLoaded() { return LoadedFakeRoutine("FAKE_CALLS") != nullptr; }
 
 std::string Calls()
 {

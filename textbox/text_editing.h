@@ -93,7 +93,6 @@ public:
     void record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text,
                 std::chrono::steady_clock::time_point when);
     // The next edit starts a step of its own (the caret was moved).
-    void endStep() { open_ = false; }
     void forgetHistory();
 
     bool canUndo() const { return !undo_.empty(); }

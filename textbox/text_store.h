@@ -125,7 +125,6 @@ public:
     // selectors and surrogates.
     static bool NeedsShaping(char16_t unit);
 
-    std::size_t chunkCount() const { return chunks_.size(); }
     // Bytes held for the text and its indexes.
     std::size_t memoryUsed() const;
 

@@ -695,11 +695,18 @@ void TextView::keyPressEvent(QKeyEvent* event)
         deleteTo(editing_.previousWord(caret));
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
         deleteTo(editing_.nextWord(caret));
-    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        // As Qt's boxes do: to the end of the line, or at its end, its break.
+        const std::int64_t lineEnd = store_.lineEnd(store_.lineOf(caret));
+        deleteTo(caret == lineEnd ? editing_.nextCharacter(caret) : lineEnd);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         deleteTo(editing_.previousCharacter(caret));
     } else if (event->matches(QKeySequence::Delete)) {
         deleteTo(editing_.nextCharacter(caret));
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+               && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // Enter and Shift+Enter break the line; with Ctrl or Alt, as in Qt's
+        // boxes, the key is not the box's (in the send box it would send).
         userEdit(TextEditing::Kind::LineBreak, start, end, u"\n");
     } else if (const QString typed = event->text();
                !typed.isEmpty() && !Invisible(typed.front().unicode())

@@ -2,6 +2,7 @@
 #include "Form1.h"
 
 #include "RS232.h"
+#include "frame_role.h"
 #include "tooltip_words.h"
 
 #include "Module1.h"
@@ -54,6 +55,10 @@ constexpr Place kPlaces[] = {
 
 constexpr int kClientWidth = 7665;
 constexpr int kClientHeight = 6495;
+
+// How often Timer1 polls the port. RS232.h counts on it in what it promises
+// of READBYTE: a program that reads every 100 ms keeps up without loss.
+constexpr int kTickMs = 100;
 
 struct ListContents {
     const char* initialText;
@@ -133,6 +138,7 @@ QComboBox* List(int number, const ListContents& contents, QWidget* parent)
 Form1::Form1()
 {
     Q_INIT_RESOURCE(window);
+    AnnounceWindowsAsFrames();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("                k.m.  TERMINÁL PICAXE OVLÁDÁNÍ CD4094"));
     setWindowIcon(QIcon(QStringLiteral(":/picaxe-terminal.ico")));
@@ -172,7 +178,7 @@ void Form1::createControls()
     Command4->setFont(Arial(9));
 
     Timer1 = Named(new QTimer, "Timer1", this);
-    Timer1->setInterval(100);
+    Timer1->setInterval(kTickMs);
     received_.emplace(Text4);
 }
 
@@ -230,8 +236,8 @@ void Form1::Command1_Click()
 
 // Label1's tooltip, which accessibility tools give as its description, says
 // what the caption cannot: why the open failed, in the library's words, or
-// which device is open with which settings. A library without words for a
-// person leaves it empty.
+// which device is open with which settings, or that the library itself
+// could not be loaded. A library without words for a person leaves it empty.
 void Form1::explainOpen(const std::optional<OpenArguments>& call, std::int16_t outcome, const QString& whyNot)
 {
     if (!call) {
@@ -241,7 +247,7 @@ void Form1::explainOpen(const std::optional<OpenArguments>& call, std::int16_t o
     const auto report = Module1::COMREPORT(call->port);
     reportsSeen_ = report ? report->count : 0;
     if (outcome == 0) {
-        Label1->setToolTip(report ? lastReport(call->port, *report) : QString());
+        Label1->setToolTip(report ? lastReport(call->port, *report) : Module1::BindingProblem());
         return;
     }
     const QString device = deviceNow(call->port);
@@ -266,16 +272,19 @@ QString Form1::deviceNow(std::int16_t port) const
     return device ? device->text : QString();
 }
 
-// A report from the library since the open means the device went away (a
-// send of the window's is always a byte): the tooltip says so, and how to go
-// on. The caption stays; only a click of Command1 changes it.
+// A report from the library since the open says that the device went away,
+// or that a byte was not sent (a send of the window's is always a byte): the
+// tooltip says so, and for a device gone, how to go on. The caption stays;
+// only a click of Command1 changes it.
 void Form1::noticeReports()
 {
     const auto report = Module1::COMREPORT(PortNumber);
     if (!report || report->count == reportsSeen_)
         return;
     reportsSeen_ = report->count;
-    Label1->setToolTip(lastReport(PortNumber, *report) + PlugBackIn());
+    const auto reason = Module1::COMREASON(PortNumber, RS232_LAST_REPORT);
+    const bool notSent = reason && reason->code == RS232_NOT_SENT;
+    Label1->setToolTip(lastReport(PortNumber, *report) + (notSent ? QString() : PlugBackIn()));
 }
 
 // Each item names the device its port is at this moment, as the list opens.

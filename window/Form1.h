@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Module1.h"
-#include "receive_box.h"
+#include "receive_feed.h"
 #include "terminal_rules.h"
 #include "text_view.h"
 
@@ -58,21 +58,35 @@ private:
 
     std::int16_t PortNumber = 0;
 
+    // Holds every other control, with no caption.
     QGroupBox* Frame1 = nullptr;
+    // Combo1 to Combo6: the port, baud rate, parity code, data bits,
+    // stop-bits code and buffer number, read when Command1 is clicked.
     std::array<QComboBox*, 6> Combo{};
+    // "Otevřít COM": opens the port that the lists name.
     QPushButton* Command1 = nullptr;
+    // "Smazat zápis": clears the send box.
     QPushButton* Command2 = nullptr;
+    // "Ukončit program": closes the port and ends the program at once.
     QPushButton* Command3 = nullptr;
+    // "Smazat čtení": clears the receive box.
     QPushButton* Command4 = nullptr;
+    // "Smazat vše": clears both boxes.
     QPushButton* Command5 = nullptr;
+    // The outcome of the last open: "Not open", "COM open" or "COM chyba".
     QLabel* Label1 = nullptr;
+    // "Zápis do PICAXE", over the send box.
     QLabel* Label2 = nullptr;
+    // "Čtení z PICAXE", over the receive box.
     QLabel* Label5 = nullptr;
+    // The send box: each line ended with Enter goes out as one byte.
     TextView* Text1 = nullptr;
+    // The receive box: what the device sends, as characters.
     TextView* Text4 = nullptr;
+    // Polls the port every tick and takes what waits into the receive box.
     QTimer* Timer1 = nullptr;
 
-    std::optional<ReceiveBox> received_;
+    std::optional<ReceiveFeed> received_;
     // How many reports the library had made for PortNumber when the window
     // last looked.
     std::int32_t reportsSeen_ = 0;

@@ -76,6 +76,10 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
                                                : Tooltips::tr("nothing is there (the system lists %1 serial ports)").arg(detail(1));
     case RS232_DEVICE_DOES_NOT_EXIST: return Tooltips::tr("%1, which does not exist").arg(device);
     case RS232_DEVICE_NOT_LISTED: return Tooltips::tr("%1, which the system does not list").arg(device);
+    case RS232_NOT_SENT: return Tooltips::tr("the byte %1 was not sent: the device took nothing within %2 ms").arg(detail(1), detail(2));
+    case RS232_DEVICE_MISSING_LISTED:
+        return Tooltips::tr("the device does not exist; the system lists %1: set RS232_COM%2 to one of them to use it as COM%2")
+            .arg(detail(1), detail(2));
     default: return Tooltips::tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
     }
 }
@@ -106,7 +110,7 @@ QString FaultInWords(const OpenFault& fault, const QString& text)
                                          QT_TRANSLATE_NOOP("Tooltips", "buffer number")};
     const QString list = fault.list < std::size(kLists) ? Tooltips::tr(kLists[fault.list]) : QString();
     switch (fault.kind) {
-    case OpenFault::Kind::NotANumber: return Tooltips::tr("The %1 \"%2\" is too large to be read as a number.").arg(list, text);
+    case OpenFault::Kind::TooLargeToRead: return Tooltips::tr("The %1 \"%2\" is too large to be read as a number.").arg(list, text);
     case OpenFault::Kind::NotAPortNumber:
         return Tooltips::tr("The %1 \"%2\" is too large to be read as a port number.").arg(list, text);
     case OpenFault::Kind::NoPort:

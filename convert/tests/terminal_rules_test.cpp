@@ -161,7 +161,7 @@ TEST_P(WhyNoOpenTest, SaysWhichListAndWhatIsWrong)
 {
     std::array<std::u16string, 6> texts = kStartTexts;
     texts[GetParam().list] = GetParam().text;
-    OpenFault fault{99, OpenFault::Kind::NotANumber};
+    OpenFault fault{99, OpenFault::Kind::TooLargeToRead};
     EXPECT_EQ(OpenArgumentsFromTexts({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, &fault),
               std::nullopt);
     EXPECT_EQ(fault.list, GetParam().list);
@@ -175,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"portTooLarge", 0, u"1E300", OpenFault::Kind::NotAPortNumber},
                     Refusal{"bufferTooWide", 5, u"100000", OpenFault::Kind::BeyondInt16},
                     Refusal{"baudTooWide", 1, u"3000000000", OpenFault::Kind::BeyondInt32},
-                    Refusal{"parityTooLarge", 2, u"1E400", OpenFault::Kind::NotANumber}));
+                    Refusal{"parityTooLarge", 2, u"1E400", OpenFault::Kind::TooLargeToRead}));
 
 } // namespace

@@ -183,6 +183,14 @@
         <translation>%1, které systém neuvádí</translation>
     </message>
     <message>
+        <source>the byte %1 was not sent: the device took nothing within %2 ms</source>
+        <translation>bajt %1 nebyl odeslán: zařízení za %2 ms nic nepřevzalo</translation>
+    </message>
+    <message>
+        <source>the device does not exist; the system lists %1: set RS232_COM%2 to one of them to use it as COM%2</source>
+        <translation>zařízení neexistuje; systém uvádí %1: nastavte RS232_COM%2 na jedno z nich, aby sloužilo jako COM%2</translation>
+    </message>
+    <message>
         <source>reason %1 (%2)</source>
         <translation>důvod %1 (%2)</translation>
     </message>

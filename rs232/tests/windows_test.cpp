@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,7 +165,12 @@ TEST(WindowsPorts, PortsOutsideOneToSevenAndMissingDevicesAreRefusedInWords)
     EXPECT_EQ(OPENCOM(8, 9600, 0, 8, 0, 100, 1), 0);
     ::SetEnvironmentVariableA("RS232_COM4", "COM9");
     EXPECT_EQ(OPENCOM(4, 9600, 0, 8, 0, 100, 1), 0);
-    EXPECT_EQ(LastReport(4), "COM4 (COM9): the device does not exist; is the cable plugged in?");
+    // An adapter that Windows moved to COM9: the report names the ports
+    // there are (Wine lists its own beside the two of the test) and the way
+    // to reach one.
+    const std::string report = LastReport(4);
+    EXPECT_EQ(report.rfind("COM4 (COM9): the device does not exist; the system lists COM1, COM2", 0), 0u) << report;
+    EXPECT_NE(report.find(": set RS232_COM4 to one of them to use it as COM4"), std::string::npos) << report;
     char text[256] = {};
     EXPECT_EQ(COMDEVICE(4, text, sizeof text), 0);
     EXPECT_EQ(std::string(text), "COM9, which the system does not list");
@@ -180,3 +186,19 @@ TEST(WindowsClock, CountsMillisecondsFromTimeinit)
 }
 
 } // namespace
+
+// These tests open COM ports, and Wine maps the machine's own serial devices
+// (/dev/ttyS0 is often its console) to COM numbers of its own. So they run
+// only where tools/wine-test has hidden every one of those devices, which it
+// marks on a file system that exists only inside its private namespace.
+int main(int argc, char** argv)
+{
+    constexpr auto kMarker = "Z:\\run\\picaxe-wine-hidden\\serial-ports-hidden";
+    if (!UnderWine() || ::GetFileAttributesA(kMarker) == INVALID_FILE_ATTRIBUTES) {
+        std::fprintf(stderr, "These tests open COM ports and run only through tools/wine-test, which hides the "
+                             "machine's own serial devices first.\n");
+        return 2;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -14,6 +14,15 @@ class BoardWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theWindowIsAFrameNamedByItsTitle()
+    {
+        BoardWindow window(QStringLiteral("/dev/pts/9"));
+        window.show();
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(seen->role(), QAccessible::Window);
+        QCOMPARE(seen->text(QAccessible::Name), QStringLiteral("PICAXE + CD4094"));
+    }
+
     void afterFortyFourTheLampsOfItsBitsAreOn()
     {
         BoardWindow window(QStringLiteral("/dev/pts/9"));

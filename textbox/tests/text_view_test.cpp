@@ -99,6 +99,17 @@ private slots:
             << "abcdef" << 0 << "Shift+Right Shift+Right Ctrl+X End Ctrl+V" << "cdefab" << 6;
         QTest::newRow("what arrives goes after the caret") << "ab" << 2 << "+cd 'X'" << "abXcd" << 3;
         QTest::newRow("Tab types nothing") << "ab" << 1 << "Tab" << "ab" << 1;
+        QTest::newRow("Ctrl+Enter and Alt+Enter are not the box's")
+            << "ab" << 1 << "Ctrl+Return Alt+Return Ctrl+Num+Enter" << "ab" << 1;
+        QTest::newRow("Alt+Backspace deletes nothing") << "ab" << 2 << "Alt+Backspace" << "ab" << 2;
+        // Where the platform binds it, as on X11 (Ctrl+K).
+        for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine)) {
+            const QString name = key.toString();
+            QTest::addRow("%s deletes to the end of the line", qPrintable(name))
+                << "ab\r\ncd" << 1 << name << "a\r\ncd" << 1;
+            QTest::addRow("%s at the end of a line joins the next", qPrintable(name))
+                << "ab\r\ncd" << 2 << name << "abcd" << 2;
+        }
     }
 
     void typingAndEditing()

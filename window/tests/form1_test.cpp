@@ -8,6 +8,7 @@
 #include "start_up.h"
 #include "text_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -121,6 +122,15 @@ private slots:
         QVERIFY(control<QTimer>("Timer1")->isActive());
         Module1::TIMEREAD();
         QVERIFY(FakeRs232::IsLoaded());
+    }
+
+    // A screen reader announces the window as a window, by its title.
+    void theWindowIsAFrameNamedByItsTitle()
+    {
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(form.get());
+        QCOMPARE(seen->role(), QAccessible::Window);
+        QCOMPARE(seen->text(QAccessible::Name), form->windowTitle());
+        QCOMPARE(QAccessible::queryAccessibleInterface(control<QGroupBox>("Frame1"))->role(), QAccessible::Grouping);
     }
 
     void windowHasItsTitleSizeAndIcon()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "receive_box.h"
+#include "receive_feed.h"
 
 #include "terminal_rules.h"
 #include "text_view.h"
@@ -13,9 +13,9 @@ constexpr std::size_t kLargestPending = 32 * 1024;
 
 } // namespace
 
-ReceiveBox::ReceiveBox(TextView* box) : box_(box) {}
+ReceiveFeed::ReceiveFeed(TextView* box) : box_(box) {}
 
-void ReceiveBox::add(std::int16_t value)
+void ReceiveFeed::add(std::int16_t value)
 {
     const auto character = ReceivedCharacter(value);
     if (!character)
@@ -35,13 +35,13 @@ void ReceiveBox::add(std::int16_t value)
     }
 }
 
-void ReceiveBox::flush()
+void ReceiveFeed::flush()
 {
     show();
     gathering_ = false;
 }
 
-void ReceiveBox::show()
+void ReceiveFeed::show()
 {
     if (!pending_.empty()) {
         box_->append(pending_);

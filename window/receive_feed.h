@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Adds what the line brings to the end of the receive box, fast enough for a
+// Feeds what the line brings to the end of the receive box, fast enough for a
 // flood: characters gather and go in with one addition a tick. A tick that
 // took a carriage return paints the box before it returns, once; a tick that
 // runs long paints at most once per display frame on the way. The box keeps
@@ -13,9 +13,9 @@
 
 class TextView;
 
-class ReceiveBox {
+class ReceiveFeed {
 public:
-    explicit ReceiveBox(TextView* box);
+    explicit ReceiveFeed(TextView* box);
 
     // One value from READBYTE, by the receive rule.
     void add(std::int16_t value);

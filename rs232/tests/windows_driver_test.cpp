@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// One line on its own against a double of a Windows serial driver, for what
+// real drivers do and Wine does not show: a ClearCommError that fails, a
+// queue that is never counted, settings left by the last program, a drain
+// that the send queue does not tell, and a write that times out.
+#include "comm_api.h"
+#include "line_settings.h"
+#include "report.h"
+#include "serial_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class DriverDouble : public CommApi {
+public:
+    HANDLE open(const std::wstring&) override { return kHandle; }
+    void close(HANDLE) override { calls += "close "; }
+    BOOL getState(HANDLE, DCB* settings) override
+    {
+        *settings = state;
+        return TRUE;
+    }
+    // As real drivers do, it refuses XON and XOFF that are the same.
+    BOOL setState(HANDLE, const DCB& settings) override
+    {
+        calls += "setState ";
+        if (settings.XonChar == settings.XoffChar) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        state = settings;
+        return TRUE;
+    }
+    BOOL setTimeouts(HANDLE, const COMMTIMEOUTS&) override { return TRUE; }
+    // Never counts its queue, and fails with clearError when that is set.
+    BOOL clearErrors(HANDLE, COMSTAT* status) override
+    {
+        *status = COMSTAT{};
+        if (clearError == 0)
+            return TRUE;
+        ::SetLastError(clearError);
+        return FALSE;
+    }
+    BOOL read(HANDLE, void* bytes, DWORD size, DWORD* got) override
+    {
+        *got = static_cast<DWORD>(std::min<std::size_t>(size, waiting.size()));
+        waiting.copy(static_cast<char*>(bytes), *got);
+        waiting.erase(0, *got);
+        return TRUE;
+    }
+    // Success with nothing written is how a write's timeout ends.
+    BOOL write(HANDLE, const void* bytes, DWORD size, DWORD* written) override
+    {
+        calls += "write ";
+        *written = writeTimesOut ? 0 : size;
+        if (!writeTimesOut)
+            sent.append(static_cast<const char*>(bytes), size);
+        return TRUE;
+    }
+    BOOL flush(HANDLE) override
+    {
+        calls += "flush ";
+        return TRUE;
+    }
+
+    static inline const HANDLE kHandle = reinterpret_cast<HANDLE>(0x4321);
+    DCB state = LeftByTheLastProgram();
+    DWORD clearError = 0;
+    bool writeTimesOut = false;
+    std::string waiting;
+    std::string sent;
+    std::string calls;
+
+private:
+    static DCB LeftByTheLastProgram()
+    {
+        DCB left{};
+        left.DCBlength = sizeof left;
+        left.BaudRate = 9600;
+        left.ByteSize = 8;
+        left.fDtrControl = DTR_CONTROL_DISABLE;
+        left.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        left.XonChar = 0;
+        left.XoffChar = 0;
+        return left;
+    }
+};
+
+LineSettings Settings(std::int32_t baudRate)
+{
+    Said reason{};
+    return *LineSettingsFromCodes(baudRate, 0, 8, 0, &reason);
+}
+
+class WindowsDriver : public testing::Test {
+protected:
+    WindowsDriver() { UseCommApi(&driver); }
+    ~WindowsDriver() override
+    {
+        line.close();
+        UseCommApi(nullptr);
+    }
+
+    std::string lastReport() const { return LastReportFor(kPort).text; }
+
+    static constexpr int kPort = 3;
+    DriverDouble driver;
+    SerialLine line{kPort};
+};
+
+TEST_F(WindowsDriver, DtrRtsAndTheFlowCharactersAreSetWhateverTheLastProgramLeft)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(4800), 100ms)) << lastReport();
+    EXPECT_EQ(driver.state.fDtrControl, DWORD(DTR_CONTROL_ENABLE));
+    EXPECT_EQ(driver.state.fRtsControl, DWORD(RTS_CONTROL_ENABLE));
+    EXPECT_EQ(driver.state.XonChar, 0x11);
+    EXPECT_EQ(driver.state.XoffChar, 0x13);
+    EXPECT_FALSE(driver.state.fOutX);
+    EXPECT_FALSE(driver.state.fInX);
+    EXPECT_EQ(driver.state.BaudRate, 4800u);
+}
+
+TEST_F(WindowsDriver, WhatWasSentDrainsBeforeNewSettingsAndBeforeClose)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(4800), 100ms));
+    driver.calls.clear();
+    line.send(44);
+    ASSERT_TRUE(line.open("COM3", Settings(9600), 100ms));
+    EXPECT_EQ(driver.calls, "write flush setState ");
+    driver.calls.clear();
+    line.close();
+    EXPECT_EQ(driver.calls, "flush setState close ");
+}
+
+TEST_F(WindowsDriver, AByteThatTheDriverDoesNotTakeInTimeIsReportedAsNotSent)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(4800), 100ms));
+    driver.writeTimesOut = true;
+    line.send(44);
+    EXPECT_EQ(lastReport(), "COM3 (COM3): the byte 44 was not sent: the device took nothing within 100 ms");
+    EXPECT_TRUE(line.isOpen());
+    driver.writeTimesOut = false;
+    line.send(45);
+    EXPECT_EQ(driver.sent, "-");
+}
+
+struct ClearFailure {
+    const char* name;
+    DWORD code;
+    bool gone;
+};
+
+void PrintTo(const ClearFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class ClearCommErrorTest : public WindowsDriver, public testing::WithParamInterface<ClearFailure> {};
+
+// Any failure says the device went, but that of a driver without the call,
+// whose bytes are read all the same though it never counts them.
+TEST_P(ClearCommErrorTest, FailsForAGoneDeviceOrReadsOn)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(4800), 100ms));
+    driver.waiting = "AB";
+    driver.clearError = GetParam().code;
+    if (GetParam().gone) {
+        EXPECT_EQ(line.read(), -1);
+        EXPECT_FALSE(line.isOpen());
+        EXPECT_EQ(lastReport(), "COM3 (COM3): the device went away (cable pulled?); receiving stopped, open the port "
+                                "again when it is back");
+    } else {
+        EXPECT_EQ(line.read(), 'A');
+        EXPECT_EQ(line.read(), 'B');
+        EXPECT_EQ(line.read(), -1);
+        EXPECT_TRUE(line.isOpen());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ClearCommErrorTest,
+                         testing::Values(ClearFailure{"succeeds", 0, false},
+                                         ClearFailure{"invalidFunction", ERROR_INVALID_FUNCTION, false},
+                                         ClearFailure{"notSupported", ERROR_NOT_SUPPORTED, false},
+                                         ClearFailure{"invalidParameter", ERROR_INVALID_PARAMETER, false},
+                                         ClearFailure{"ioDevice", ERROR_IO_DEVICE, true},
+                                         ClearFailure{"semTimeout", ERROR_SEM_TIMEOUT, true},
+                                         ClearFailure{"noSuchDevice", ERROR_DEV_NOT_EXIST, true}));
+
+} // namespace
