@@ -268,8 +268,10 @@ private slots:
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         const QRect last = view->characterRect(line.size() - 1);
-        QVERIFY2(last.left() >= 0 && last.right() <= view->viewport()->width() + 1,
-                 qPrintable(QStringLiteral("the last character is at %1").arg(last.left())));
+        // Its end is in view (the character itself may be wider than the
+        // room left of the margin, as a wide face's "!" is).
+        QVERIFY2(last.right() > 0 && last.right() <= view->viewport()->width() + 1,
+                 qPrintable(QStringLiteral("the last character ends at %1").arg(last.right())));
     }
 
     // On X11 a selection is offered at once, and a middle click pastes what

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,12 @@ private:
 private slots:
     void initTestCase()
     {
+#ifdef Q_OS_WIN
+        // The offscreen platform finds fonts only in its folder, which has no
+        // Arial: Arial is Liberation Sans there, as fontconfig makes it on
+        // Linux and Wine's font replacements on its desktop.
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+#endif
         PrepareApplication(*qApp);
         QApplication::setQuitOnLastWindowClosed(false);
     }
