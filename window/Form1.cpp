@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -108,6 +109,21 @@ QLabel* Label(const char* name, const QString& caption, QWidget* parent)
     return label;
 }
 
+// A face made to Arial's metrics but not Arial itself (Liberation Sans on
+// Linux) sets some captions a few pixels wider than the label that Arial's
+// were measured for, and the label cuts their last letter. Such a caption is
+// set that little narrower, as much as it needs and no more.
+void FitCaption(QLabel* label)
+{
+    QFont font = label->font();
+    const qreal room = label->contentsRect().width();
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(label->text());
+    if (needed <= room)
+        return;
+    font.setStretch(int(100 * room / needed));
+    label->setFont(font);
+}
+
 TextView* TextBox(const char* name, TextView::Lines lines, QWidget* parent)
 {
     return Named(new TextView(lines), name, parent);
@@ -188,6 +204,8 @@ void Form1::placeControls()
         auto* control = findChild<QWidget*>(QLatin1String(place.control));
         control->setGeometry(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height));
     }
+    for (QLabel* label : {Label1, Label2, Label5})
+        FitCaption(label);
 }
 
 void Form1::chainTabOrder()

@@ -224,6 +224,12 @@ private slots:
         // Arial itself, or a face made to Arial's metrics, so captions take the room they were given.
         const QString shown = QFontInfo(widget->font()).family();
         QVERIFY2(QStringList({"Arial", "Liberation Sans", "Arimo"}).contains(shown), qPrintable(shown));
+        // And whole, not cut at the label's edge.
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const int needed = label->fontMetrics().horizontalAdvance(caption);
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 px in %2").arg(needed).arg(label->contentsRect().width())));
+        }
     }
 
     void listsHoldTheirItemsAndInitialTexts()
