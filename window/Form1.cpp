@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 // Places are designed in twips: 1440 to the inch, so 15 to a pixel at 96 dpi.
@@ -111,8 +113,8 @@ QLabel* Label(const char* name, const QString& caption, QWidget* parent)
 
 // A face made to Arial's metrics but not Arial itself (Liberation Sans on
 // Linux) sets some captions a few pixels wider than the label that Arial's
-// were measured for, and the label cuts their last letter. Such a caption is
-// set that little narrower, as much as it needs and no more.
+// were measured for, and the label cuts their last letter. Such a caption's
+// letters are set that little closer, as much as it needs and no more.
 void FitCaption(QLabel* label)
 {
     QFont font = label->font();
@@ -120,7 +122,8 @@ void FitCaption(QLabel* label)
     const qreal needed = QFontMetricsF(font).horizontalAdvance(label->text());
     if (needed <= room)
         return;
-    font.setStretch(int(100 * room / needed));
+    const qreal closer = std::ceil(10 * (needed - room) / qreal(label->text().size() - 1)) / 10;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -closer);
     label->setFont(font);
 }
 
