@@ -206,6 +206,18 @@ void TextView::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t 
 }
 
 // Deletes from the caret to a position, or the selection when there is one.
+// Backspace takes one code point, as in Qt's boxes: the skin tone of 👍🏽, or
+// an accent typed after its letter, and never half of a surrogate pair; the
+// caret's other moves and Delete keep to whole characters.
+std::int64_t TextView::previousCodePoint(std::int64_t position) const
+{
+    if (position <= 0)
+        return 0;
+    const bool pair = position >= 2 && QChar::isLowSurrogate(store_.at(position - 1))
+        && QChar::isHighSurrogate(store_.at(position - 2));
+    return position - (pair ? 2 : 1);
+}
+
 void TextView::deleteTo(std::int64_t position)
 {
     const std::int64_t start = editing_.selectionStart();
@@ -627,29 +639,40 @@ bool TextView::handleMove(QKeyEvent* event)
 
     const std::int64_t caret = editing_.caret();
     const std::int64_t row = caretRow();
+    bool upstream = false;
     const auto toRow = [&](std::int64_t target) {
         target = std::clamp<std::int64_t>(target, 0, rows_.count() - 1);
         if (!editing_.goalX)
             editing_.goalX = xIn(row, caret);
-        return positionIn(target, *editing_.goalX);
+        const std::int64_t position = positionIn(target, *editing_.goalX);
+        // The end of a wrapped row is also the next row's start; the caret
+        // stays on the row it went to.
+        upstream = position == rows_.end(target) && target + 1 < rows_.count() && rows_.start(target + 1) == position;
+        return position;
     };
     const bool keepsGoal = move->where == NextLine || move->where == PreviousLine || move->where == NextPage
         || move->where == PreviousPage;
     const bool collapse = !move->select && editing_.hasSelection();
     std::int64_t target = caret;
-    bool upstream = false;
     switch (move->where) {
     case NextChar: target = collapse ? editing_.selectionEnd() : editing_.nextCharacter(caret); break;
     case PreviousChar: target = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
     case NextWord: target = editing_.nextWord(caret); break;
     case PreviousWord: target = editing_.previousWord(caret); break;
-    case NextLine: target = toRow(row + 1); break;
-    case PreviousLine: target = toRow(row - 1); break;
+    // Past the last row or the first, as in Qt's boxes, to the text's end or start.
+    case NextLine: target = row + 1 < rows_.count() ? toRow(row + 1) : length(); break;
+    case PreviousLine: target = row > 0 ? toRow(row - 1) : 0; break;
     case LineStart: target = rows_.start(row); break;
     case LineEnd:
         target = rows_.end(row);
-        // On a wrapped row the caret stays on it, after its last character.
+        // On a wrapped row the caret stays on it, after its last character,
+        // or, as in Qt's boxes, before the space where it wrapped, so that
+        // what is typed next goes where the caret is seen.
         upstream = row + 1 < rows_.count() && rows_.start(row + 1) == target;
+        if (upstream && target > rows_.start(row) && store_.at(target - 1) == u' ') {
+            --target;
+            upstream = false;
+        }
         break;
     case NextPage:
         target = row + visibleRows() >= rows_.count() ? length() : toRow(row + visibleRows());
@@ -700,7 +723,7 @@ void TextView::keyPressEvent(QKeyEvent* event)
         const std::int64_t lineEnd = store_.lineEnd(store_.lineOf(caret));
         deleteTo(caret == lineEnd ? editing_.nextCharacter(caret) : lineEnd);
     } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        deleteTo(editing_.previousCharacter(caret));
+        deleteTo(previousCodePoint(caret));
     } else if (event->matches(QKeySequence::Delete)) {
         deleteTo(editing_.nextCharacter(caret));
     } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

@@ -122,6 +122,7 @@ private:
 
     void change(std::int64_t from, std::int64_t to, std::u16string_view text);
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
+    std::int64_t previousCodePoint(std::int64_t position) const;
     void deleteTo(std::int64_t position);
     void replay(const std::optional<TextEditing::Edit>& edit, bool forwards);
     void moveCaret(std::int64_t position, bool select, bool upstream = false);

@@ -190,9 +190,10 @@ void Form1::createControls()
     Command2->setFont(Arial(9));
 
     Label5 = Label("Label5", QStringLiteral("Čtení z PICAXE"), Frame1);
-    // The receive box only grows by what arrives; an undo history of every
-    // received character would grow without end.
+    // The user's own edits in the receive box undo as in the send box; what
+    // arrives is no step of undo and leaves the steps as they are.
     Text4 = TextBox("Text4", TextView::Lines::RunOn, Frame1);
+    Text4->setUndoEnabled(true);
     Command4 = Button("Command4", QStringLiteral("Smazat čtení"), Frame1);
     Command4->setFont(Arial(9));
 

@@ -102,6 +102,11 @@ private slots:
         QTest::newRow("Ctrl+Enter and Alt+Enter are not the box's")
             << "ab" << 1 << "Ctrl+Return Alt+Return Ctrl+Num+Enter" << "ab" << 1;
         QTest::newRow("Alt+Backspace deletes nothing") << "ab" << 2 << "Alt+Backspace" << "ab" << 2;
+        QTest::newRow("Backspace takes a skin tone, then the thumb")
+            << QStringLiteral("a👍🏽") << 5 << "Backspace" << QStringLiteral("a👍") << 3;
+        QTest::newRow("Backspace takes an accent typed after its letter")
+            << QStringLiteral("ae\u0301") << 3 << "Backspace Backspace" << "a" << 1;
+        QTest::newRow("Delete takes the whole character") << QStringLiteral("👍🏽b") << 0 << "Delete" << "b" << 0;
         // Where the platform binds it, as on X11 (Ctrl+K).
         for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine)) {
             const QString name = key.toString();
@@ -316,11 +321,43 @@ private slots:
         QVERIFY(secondRow > firstRow);
         Act(view, QStringLiteral("End"));
         QCOMPARE(view->characterRect(view->cursorPosition()).top(), secondRow);
+        // Before the space where the row wrapped, as in Qt's boxes.
+        QCOMPARE(view->text().at(view->cursorPosition()), QLatin1Char(' '));
         Act(view, QStringLiteral("Home"));
         QCOMPARE(view->characterRect(view->cursorPosition()).top(), secondRow);
         QVERIFY(view->cursorPosition() > 0);
         Act(view, QStringLiteral("'X'"));
         QCOMPARE(view->characterRect(view->cursorPosition() - 1).top(), secondRow);
+    }
+
+    // Down and Up from the end of a wrapped row go to the ends of the rows
+    // below and above, not to the starts of the rows after them; Up on the
+    // first row goes to the start, Down on the last to the end.
+    void upAndDownKeepToTheEndsOfWrappedRows()
+    {
+        show(TextView::Lines::Wrap, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"), 0, QSize(97, 305));
+        const auto rowOfCaret = [this] { return view->characterRect(view->cursorPosition()).top(); };
+        const int firstRow = rowOfCaret();
+        Act(view, QStringLiteral("End"));
+        const int endOfFirst = view->cursorPosition();
+        QCOMPARE(rowOfCaret(), firstRow);
+        Act(view, QStringLiteral("Down"));
+        const int endOfSecond = view->cursorPosition();
+        QVERIFY(endOfSecond > endOfFirst);
+        QVERIFY(rowOfCaret() > firstRow);
+        const int secondRow = rowOfCaret();
+        Act(view, QStringLiteral("Down"));
+        QVERIFY(rowOfCaret() > secondRow);
+        Act(view, QStringLiteral("Up"));
+        QCOMPARE(view->cursorPosition(), endOfSecond);
+        QCOMPARE(rowOfCaret(), secondRow);
+        Act(view, QStringLiteral("Up"));
+        QCOMPARE(view->cursorPosition(), endOfFirst);
+        QCOMPARE(rowOfCaret(), firstRow);
+        Act(view, QStringLiteral("Up"));
+        QCOMPARE(view->cursorPosition(), 0);
+        Act(view, QStringLiteral("Ctrl+End Left Down"));
+        QCOMPARE(view->cursorPosition(), 36);
     }
 
     // A tab reaches the next stop, every 80 px from the row's start, so

@@ -651,6 +651,26 @@ private slots:
         QCOMPARE(received(), QStringLiteral("hi!A\r\n"));
     }
 
+    // What the user deleted in the receive box comes back with Ctrl+Z, with
+    // what arrived since after it; what arrives is never undone.
+    void theUsersEditsInTheReceiveBoxUndo()
+    {
+        openPort("1");
+        auto* text4 = control<TextView>("Text4");
+        FakeRs232::QueueBytes("44 = 00101100\r");
+        tick();
+        text4->setFocus();
+        QTest::keyClick(text4, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text4, Qt::Key_Delete);
+        QCOMPARE(received(), QString());
+        FakeRs232::QueueBytes("1");
+        tick();
+        QTest::keyClick(text4, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(received(), QStringLiteral("44 = 00101100\r\n1"));
+        QTest::keyClick(text4, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(received(), QStringLiteral("44 = 00101100\r\n1"));
+    }
+
     void receivedCharactersFollowTheClearedSpace()
     {
         openPort("1");
