@@ -90,13 +90,12 @@ std::vector<SystemPort> ListNow()
 std::vector<SystemPort> ListSystemPorts()
 {
     static std::vector<SystemPort> listing;
-    static std::chrono::steady_clock::time_point taken;
-    static bool listed = false;
+    // When the listing was taken; empty before the first.
+    static std::optional<std::chrono::steady_clock::time_point> taken;
     const auto now = std::chrono::steady_clock::now();
-    if (!listed || now - taken >= kListingLasts) {
+    if (!taken || now - *taken >= kListingLasts) {
         listing = ListNow();
         taken = now;
-        listed = true;
     }
     return listing;
 }

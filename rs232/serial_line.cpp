@@ -5,7 +5,6 @@
 
 #include "report.h"
 
-
 SerialLine::SerialLine(int number) : number_(number) {}
 
 SerialLine::~SerialLine() { close(); }

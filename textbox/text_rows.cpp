@@ -83,6 +83,11 @@ std::int64_t TextRows::rowOf(std::int64_t position, bool upstream) const
     return row;
 }
 
+bool TextRows::wrapsAt(std::int64_t row, std::int64_t position) const
+{
+    return row + 1 < count() && start(row + 1) == position && end(row) == position;
+}
+
 std::int64_t TextRows::x(std::int64_t rowStart, std::int64_t position) const
 {
     if (!hasTabs(rowStart, position))

@@ -47,6 +47,9 @@ public:
     // The row a position is in; upstream, a position where a wrapped row
     // ends and the next begins is taken as the end of the first.
     std::int64_t rowOf(std::int64_t position, bool upstream = false) const;
+    // Whether a position is where a row wrapped: its end, and so also the
+    // start of the next row, where a caret belongs to this row (upstream).
+    bool wrapsAt(std::int64_t row, std::int64_t position) const;
 
     // How far a position lies from its row's start, in subpixels.
     std::int64_t x(std::int64_t rowStart, std::int64_t position) const;

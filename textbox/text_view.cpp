@@ -205,7 +205,6 @@ void TextView::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t 
     restartBlink();
 }
 
-// Deletes from the caret to a position, or the selection when there is one.
 // Backspace takes one code point, as in Qt's boxes: the skin tone of 👍🏽, or
 // an accent typed after its letter, and never half of a surrogate pair; the
 // caret's other moves and Delete keep to whole characters.
@@ -218,6 +217,7 @@ std::int64_t TextView::previousCodePoint(std::int64_t position) const
     return position - (pair ? 2 : 1);
 }
 
+// Deletes from the caret to a position, or the selection when there is one.
 void TextView::deleteTo(std::int64_t position)
 {
     const std::int64_t start = editing_.selectionStart();
@@ -647,7 +647,7 @@ bool TextView::handleMove(QKeyEvent* event)
         const std::int64_t position = positionIn(target, *editing_.goalX);
         // The end of a wrapped row is also the next row's start; the caret
         // stays on the row it went to.
-        upstream = position == rows_.end(target) && target + 1 < rows_.count() && rows_.start(target + 1) == position;
+        upstream = rows_.wrapsAt(target, position);
         return position;
     };
     const bool keepsGoal = move->where == NextLine || move->where == PreviousLine || move->where == NextPage
@@ -668,7 +668,7 @@ bool TextView::handleMove(QKeyEvent* event)
         // On a wrapped row the caret stays on it, after its last character,
         // or, as in Qt's boxes, before the space where it wrapped, so that
         // what is typed next goes where the caret is seen.
-        upstream = row + 1 < rows_.count() && rows_.start(row + 1) == target;
+        upstream = rows_.wrapsAt(row, target);
         if (upstream && target > rows_.start(row) && store_.at(target - 1) == u' ') {
             --target;
             upstream = false;
@@ -795,7 +795,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
     const std::int64_t position = positionAt(at);
     const std::int64_t row = rowAtY(at.y());
     // The end of a wrapped row is shown on it, not at the next row's start.
-    const bool upstream = position == rows_.end(row) && row + 1 < rows_.count() && rows_.start(row + 1) == position;
+    const bool upstream = rows_.wrapsAt(row, position);
     if (doubleClicked_.isValid() && doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
         && (at - doubleClickedAt_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
         doubleClicked_.invalidate();
