@@ -62,10 +62,8 @@ std::int64_t TextEditing::nextWord(std::int64_t position) const
     const Class first = ClassOf(store_.at(position));
     if (first == Class::Break)
         return position + 1;
-    if (first == Class::Letter)
-        position += store_.scan(position, size, [](char16_t unit) { return ClassOf(unit) == Class::Letter; });
-    else if (first == Class::Separator)
-        position = nextCharacter(position);
+    if (first != Class::Space)
+        position += store_.scan(position, size, [first](char16_t unit) { return ClassOf(unit) == first; });
     return position + store_.scan(position, size, [](char16_t unit) { return ClassOf(unit) == Class::Space; });
 }
 
@@ -79,11 +77,9 @@ std::int64_t TextEditing::previousWord(std::int64_t position) const
     if (position <= 0)
         return 0;
     const Class before = ClassOf(store_.at(position - 1));
-    if (before == Class::Letter)
-        return position - store_.scanBack(position, [](char16_t unit) { return ClassOf(unit) == Class::Letter; });
-    if (before == Class::Separator)
-        return previousCharacter(position);
-    return position;
+    if (before == Class::Break)
+        return position;
+    return position - store_.scanBack(position, [before](char16_t unit) { return ClassOf(unit) == before; });
 }
 
 std::pair<std::int64_t, std::int64_t> TextEditing::wordAround(std::int64_t position) const
@@ -97,8 +93,6 @@ std::pair<std::int64_t, std::int64_t> TextEditing::wordAround(std::int64_t posit
     const Class kind = ClassOf(store_.at(position));
     if (kind == Class::Break)
         return {position, position};
-    if (kind == Class::Separator)
-        return {position, nextCharacter(position)};
     const auto same = [kind](char16_t unit) { return ClassOf(unit) == kind; };
     return {position - store_.scanBack(position, same), position + store_.scan(position, size, same)};
 }
@@ -115,15 +109,13 @@ void TextEditing::follow(std::int64_t from, std::int64_t to, std::int64_t insert
     anchor_ = moved(anchor_);
 }
 
-void TextEditing::record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text,
-                         std::chrono::steady_clock::time_point when)
+void TextEditing::record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
 {
     Edit edit{from, store_.text(from, to), std::u16string(text)};
     redo_.clear();
-    const bool paused = when - lastEdit_ > kPause;
     Edit* last = undo_.empty() ? nullptr : &undo_.back();
     bool merged = false;
-    if (last && open_ && !paused && kind == lastKind_) {
+    if (last && open_ && kind == lastKind_) {
         if (kind == Kind::Typing && edit.removed.empty() && last->at + std::int64_t(last->inserted.size()) == from) {
             last->inserted += edit.inserted;
             merged = true;
@@ -141,7 +133,6 @@ void TextEditing::record(Kind kind, std::int64_t from, std::int64_t to, std::u16
     if (!merged)
         undo_.push_back(std::move(edit));
     lastKind_ = kind;
-    lastEdit_ = when;
     open_ = kind == Kind::Typing || kind == Kind::Deletion;
 }
 

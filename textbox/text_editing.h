@@ -6,19 +6,18 @@
 //
 // Characters are whole grapheme clusters (an emoji with its modifiers, a
 // flag, a letter with its combining marks), as the Clusters given say. Words
-// are as in Qt's text boxes: a run of letters, a single separator
+// are as in Qt's text boxes: a run of letters, a run of separators
 // (.,;:!?()[]{}<>=+-*/%&|^~@#$'"`\), or a line break; moves skip the spaces
 // after a word, and cross line breaks.
 //
 // Undo groups edits as Qt's text boxes do: typing runs into one step until
-// the caret is moved or the typist pauses; consecutive deletions in one
+// the caret is moved; consecutive deletions in one
 // direction are one step; a line break, a paste or any other edit is a step
 // of its own and ends the one before.
 #pragma once
 
 #include "text_store.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,9 +44,6 @@ public:
         std::u16string inserted;
     };
 
-    // A pause this long ends a run of typing.
-    static constexpr std::chrono::milliseconds kPause{2000};
-
     TextEditing(const TextStore& store, const Clusters& clusters) : store_(store), clusters_(clusters) {}
 
     std::int64_t caret() const { return caret_; }
@@ -70,9 +66,6 @@ public:
         upstream_ = false;
     }
 
-    // The x that Up and Down keep to, in subpixels from the row's start.
-    std::optional<std::int64_t> goalX;
-
     std::int64_t nextCharacter(std::int64_t position) const;
     std::int64_t previousCharacter(std::int64_t position) const;
     // The start of the next word, or the next line's start from a line's end.
@@ -88,10 +81,8 @@ public:
     // inserted stays in front of it, as one at the end stays when text arrives.
     void follow(std::int64_t from, std::int64_t to, std::int64_t inserted);
 
-    // Notes an edit made by the user for undo, before the store changes, at
-    // the time given.
-    void record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text,
-                std::chrono::steady_clock::time_point when);
+    // Notes an edit made by the user for undo, before the store changes.
+    void record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
     // The next edit starts a step of its own (the caret was moved).
     void forgetHistory();
 
@@ -116,5 +107,4 @@ private:
     // The last step may take in the next edit of its kind.
     bool open_ = false;
     Kind lastKind_ = Kind::Other;
-    std::chrono::steady_clock::time_point lastEdit_{};
 };

@@ -20,29 +20,44 @@ void TextRows::setRoom(std::int64_t room)
 void TextRows::rewrapAll()
 {
     if (lines_ == Lines::Wrap)
-        starts_ = wrap(0, store_.size());
+        starts_ = wrap(0, store_.size(), [](std::int64_t) { return false; });
 }
 
-TextRows::Touched TextRows::touched(std::int64_t from, std::int64_t to) const
+void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t inserted)
 {
     // Lines that run on are the store's own and follow it without help,
     // which spares every arrival in the receive box the look-ups.
     if (lines_ != Lines::Wrap)
-        return {from, to};
-    return {store_.lineStart(store_.lineOf(from)), store_.lineEnd(store_.lineOf(to))};
-}
-
-void TextRows::changed(const Touched& before, std::int64_t delta)
-{
-    if (lines_ != Lines::Wrap)
         return;
-    const auto first = std::lower_bound(starts_.begin(), starts_.end(), before.start);
-    const auto last = std::upper_bound(first, starts_.end(), before.end);
-    for (auto after = last; after != starts_.end(); ++after)
+    const std::int64_t delta = inserted - removed;
+    // The row before the change's may now take in the start of the next,
+    // within the same line; rows before it cannot change.
+    auto first = std::upper_bound(starts_.begin(), starts_.end(), from) - 1;
+    if (first != starts_.begin() && *first > 0 && store_.at(*first - 1) != u'\n')
+        --first;
+    // A row that starts past the change where a row started before ends
+    // the work: from a row's start the wrapping depends only on the text
+    // after it, which is what it was.
+    auto realigned = starts_.end();
+    const std::int64_t changeEnd = from + removed;
+    const std::vector<std::int64_t> rows = wrap(*first, store_.size(), [&](std::int64_t start) {
+        if (start < from + inserted)
+            return false;
+        const auto before = std::lower_bound(first + 1, starts_.end(), start - delta);
+        if (before == starts_.end() || *before != start - delta || *before < changeEnd)
+            return false;
+        realigned = before;
+        return true;
+    });
+    for (auto after = realigned; after != starts_.end(); ++after)
         *after += delta;
-    const std::vector<std::int64_t> rows = wrap(before.start, before.end + delta);
-    const auto at = starts_.erase(first, last);
-    starts_.insert(at, rows.begin(), rows.end());
+    const auto replaced = std::distance(first, realigned);
+    if (replaced == std::ptrdiff_t(rows.size())) {
+        std::copy(rows.begin(), rows.end(), first);
+    } else {
+        const auto at = starts_.erase(first, realigned);
+        starts_.insert(at, rows.begin(), rows.end());
+    }
 }
 
 std::int64_t TextRows::count() const
@@ -119,33 +134,37 @@ std::int64_t TextRows::positionAt(std::int64_t rowStart, std::int64_t limit, std
     return position;
 }
 
-std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to) const
+// Each row is laid from its own start, so that where it ends depends only
+// on the text from there on.
+template <typename Enough>
+std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Enough&& enough) const
 {
     std::vector<std::int64_t> rows{from};
-    std::int64_t position = from;
-    std::int64_t rowBegin = from;
-    std::int64_t used = 0;
-    std::int64_t afterSpace = -1;
-    store_.scan(from, to, [&](char16_t unit) {
-        if (unit == u'\n') {
-            rowBegin = position + 1;
-            rows.push_back(rowBegin);
-            used = 0;
-            afterSpace = -1;
-        } else {
-            std::int64_t next = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
-            if (next > room_ && position > rowBegin) {
-                rowBegin = afterSpace > rowBegin ? afterSpace : position;
-                rows.push_back(rowBegin);
-                afterSpace = -1;
-                used = x(rowBegin, position);
-                next = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
+    for (std::int64_t rowBegin = from; rowBegin < to;) {
+        std::int64_t position = rowBegin;
+        std::int64_t used = 0;
+        std::int64_t afterSpace = -1;
+        std::int64_t next = -1;
+        store_.scan(rowBegin, to, [&](char16_t unit) {
+            if (unit == u'\n') {
+                next = position + 1;
+                return false;
             }
-            used = next;
+            const std::int64_t reached = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
+            if (reached > room_ && position > rowBegin && unit != u' ') {
+                next = afterSpace > rowBegin ? afterSpace : position;
+                return false;
+            }
+            used = reached;
             if (unit == u' ')
                 afterSpace = position + 1;
-        }
-        ++position;
-    });
+            ++position;
+            return true;
+        });
+        if (next < 0 || enough(next))
+            break;
+        rows.push_back(next);
+        rowBegin = next;
+    }
     return rows;
 }

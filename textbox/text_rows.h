@@ -4,8 +4,11 @@
 // position lies, with tab stops every kTabStop from the row's start.
 //
 // A wrapped row ends where the next character would pass the width: after
-// the last space that fits, or where there is none, at that character. Only
-// the lines that a change touched are wrapped again.
+// the last space, or where there is none, at that character. Spaces never
+// pass the width: as in Qt's layouts they hang past the edge, so a word that
+// fits stays on its row with the space after it. After a change, rows are
+// wrapped again from the one before the change only until they fall where
+// they fell before, so a key costs the same in a line of any length.
 #pragma once
 
 #include "text_store.h"
@@ -28,14 +31,8 @@ public:
     void setRoom(std::int64_t room);
     void rewrapAll();
 
-    // The lines that a change of [from, to) touches, taken before it.
-    struct Touched {
-        std::int64_t start;
-        std::int64_t end;
-    };
-    Touched touched(std::int64_t from, std::int64_t to) const;
-    // After such a change, which made the text delta units longer.
-    void changed(const Touched& before, std::int64_t delta);
+    // After a change that replaced `removed` units at `from` by `inserted`.
+    void changed(std::int64_t from, std::int64_t removed, std::int64_t inserted);
 
     std::int64_t count() const;
     std::int64_t start(std::int64_t row) const;
@@ -61,7 +58,10 @@ public:
     static std::int64_t NextTabStop(std::int64_t x) { return (x / kTabStop + 1) * kTabStop; }
 
 private:
-    std::vector<std::int64_t> wrap(std::int64_t from, std::int64_t to) const;
+    // The starts of the rows from a row's start on, up to `to`, or up to the
+    // first start after the first that `enough` accepts, which is left out.
+    template <typename Enough>
+    std::vector<std::int64_t> wrap(std::int64_t from, std::int64_t to, Enough&& enough) const;
     bool hasTabs(std::int64_t from, std::int64_t to) const { return store_.count(TextStore::Mark::Tab, from, to) > 0; }
 
     const TextStore& store_;

@@ -6,13 +6,10 @@
 #include "text_units.h"
 
 #include <QAccessible>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDrag>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -41,31 +38,13 @@ constexpr std::int64_t kLongestShapedRow = 4096;
 // What an input method is told of the text around the caret.
 constexpr std::int64_t kSurrounding = 1000;
 constexpr int kAutoScrollPeriodMs = 50;
+// What an input method hears of when the caret or the selection moves, so
+// that its candidate window follows the caret.
+constexpr Qt::InputMethodQueries kCaretQueries = Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition
+    | Qt::ImSurroundingText | Qt::ImCurrentSelection;
 
 // Characters that have no glyph of their own: controls, which take no room.
 bool Invisible(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit < 0xA0); }
-
-// Text from outside (a paste, a drop, a whole new text): CR LF, CR, LF and
-// Qt's paragraph and line separators each make one line break.
-std::u16string LineBreaksOf(const QString& text)
-{
-    std::u16string units;
-    units.reserve(static_cast<std::size_t>(text.size()));
-    const std::u16string_view in = Units(text);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const char16_t unit = in[i];
-        if (unit == u'\r') {
-            units.push_back(u'\n');
-            if (i + 1 < in.size() && in[i + 1] == u'\n')
-                ++i;
-        } else if (unit == 0x2028 || unit == 0x2029) {
-            units.push_back(u'\n');
-        } else {
-            units.push_back(unit);
-        }
-    }
-    return units;
-}
 
 qreal Pixels(std::int64_t subpixels) { return qreal(subpixels) / kSubpixels; }
 std::int64_t Subpixels(qreal pixels) { return std::llround(pixels * kSubpixels); }
@@ -75,8 +54,7 @@ int ClampedCoordinate(std::int64_t value) { return int(std::clamp<std::int64_t>(
 } // namespace
 
 TextView::TextView(Lines lines, QWidget* parent)
-    : QAbstractScrollArea(parent), store_([](char16_t) { return 0; }), rows_(store_, lines),
-      editing_(store_, clusters_)
+    : QAbstractScrollArea(parent), control_(new TextControl(*this, this)), rows_(control_->store(), lines)
 {
     InstallAccessibleTextView();
     setFocusPolicy(Qt::StrongFocus);
@@ -89,6 +67,10 @@ TextView::TextView(Lines lines, QWidget* parent)
     setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(lines == Lines::Wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    connect(control_, &TextControl::aboutToChange, this, &TextView::aboutToChange);
+    connect(control_, &TextControl::changed, this, &TextView::changed);
+    connect(control_, &TextControl::selectionChanged, this, &TextView::selectionChanged);
+    connect(control_, &TextControl::updateRequest, viewport(), qOverload<>(&QWidget::update));
     updateMetrics();
 }
 
@@ -99,8 +81,8 @@ TextView::~TextView() = default;
 QString TextView::text() const
 {
     QString text;
-    text.reserve(qsizetype(store_.size() + store_.lineCount()));
-    store_.scan(0, store_.size(), [&text](char16_t unit) {
+    text.reserve(qsizetype(store().size() + store().lineCount()));
+    store().scan(0, store().size(), [&text](char16_t unit) {
         if (unit == u'\n')
             text += QLatin1String("\r\n");
         else
@@ -112,7 +94,7 @@ QString TextView::text() const
 QString TextView::textTail(int count) const
 {
     QString tail;
-    store_.scanBack(store_.size(), [&](char16_t unit) {
+    store().scanBack(store().size(), [&](char16_t unit) {
         if (tail.size() >= count)
             return false;
         tail.prepend(unit == u'\n' ? QStringLiteral("\r\n") : QString(QChar(unit)));
@@ -121,23 +103,10 @@ QString TextView::textTail(int count) const
     return tail.right(count);
 }
 
-QString TextView::textBetween(std::int64_t from, std::int64_t to) const
-{
-    return FromUnits(store_.text(std::clamp<std::int64_t>(from, 0, length()), std::clamp<std::int64_t>(to, 0, length())));
-}
-
 void TextView::setText(const QString& text)
 {
-    const std::u16string units = LineBreaksOf(text);
-    std::size_t same = 0;
-    const bool changed = store_.size() != std::int64_t(units.size())
-        || store_.scan(0, store_.size(), [&](char16_t unit) { return unit == units[same++]; }) != store_.size();
-    store_.clear();
-    store_.insert(0, units);
+    const bool changed = control_->setText(text);
     rows_.rewrapAll();
-    editing_.select(0, 0);
-    editing_.goalX.reset();
-    editing_.forgetHistory();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -159,167 +128,56 @@ void TextView::append(std::u16string_view text)
     const bool showedEnd = vertical->value() == vertical->maximum();
     vertical->hold();
     horizontal->hold();
-    change(store_.size(), store_.size(), text);
+    control_->append(text);
     if (showedEnd)
         vertical->setValue(vertical->maximum());
     vertical->release();
     horizontal->release();
 }
 
-// Every change of the text goes through here: the store, the rows, the
-// caret and anchor behind the change, and the news.
-void TextView::change(std::int64_t from, std::int64_t to, std::u16string_view text)
+void TextView::aboutToChange(std::int64_t from, std::int64_t to)
 {
-    if (from == to && text.empty())
-        return;
-    const TextRows::Touched touched = rows_.touched(from, to);
-    const QString removedText = QAccessible::isActive() && to > from ? textBetween(from, to) : QString();
-    store_.remove(from, to);
-    store_.insert(from, text);
-    rows_.changed(touched, std::int64_t(text.size()) - (to - from));
-    editing_.follow(from, to, std::int64_t(text.size()));
+    if (QAccessible::isActive() && to > from)
+        removedText_ = textBetween(from, to);
+}
+
+// Every change of the text comes here: the rows, the scroll ranges and the news.
+void TextView::changed(std::int64_t from, std::int64_t to, std::int64_t inserted)
+{
+    rows_.changed(from, to - from, inserted);
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
         if (to > from) {
-            QAccessibleTextRemoveEvent removed(this, ClampedInt(from), removedText);
+            QAccessibleTextRemoveEvent removed(this, ClampedInt(from), removedText_);
             QAccessible::updateAccessibility(&removed);
+            removedText_.clear();
         }
-        QAccessibleTextInsertEvent inserted(this, ClampedInt(from), FromUnits(text));
-        QAccessible::updateAccessibility(&inserted);
+        QAccessibleTextInsertEvent added(this, ClampedInt(from), textBetween(from, from + inserted));
+        QAccessible::updateAccessibility(&added);
     }
     emit textChanged();
 }
 
-void TextView::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
+void TextView::selectionChanged(bool reveal)
 {
-    if (from == to && text.empty())
-        return;
-    if (undoEnabled_)
-        editing_.record(kind, from, to, text, std::chrono::steady_clock::now());
-    change(from, to, text);
-    editing_.placeAfterEdit(from + std::int64_t(text.size()));
-    editing_.goalX.reset();
-    ensureVisible(editing_.caret());
-    notifyCaret();
-    restartBlink();
-}
-
-// Backspace takes one code point, as in Qt's boxes: the skin tone of 👍🏽, or
-// an accent typed after its letter, and never half of a surrogate pair; the
-// caret's other moves and Delete keep to whole characters.
-std::int64_t TextView::previousCodePoint(std::int64_t position) const
-{
-    if (position <= 0)
-        return 0;
-    const bool pair = position >= 2 && QChar::isLowSurrogate(store_.at(position - 1))
-        && QChar::isHighSurrogate(store_.at(position - 2));
-    return position - (pair ? 2 : 1);
-}
-
-// Deletes from the caret to a position, or the selection when there is one.
-void TextView::deleteTo(std::int64_t position)
-{
-    const std::int64_t start = editing_.selectionStart();
-    const std::int64_t end = editing_.selectionEnd();
-    if (start != end)
-        userEdit(TextEditing::Kind::Deletion, start, end, {});
-    else
-        userEdit(TextEditing::Kind::Deletion, std::min(start, position), std::max(start, position), {});
-}
-
-void TextView::replace(std::int64_t from, std::int64_t to, const QString& text)
-{
-    from = std::clamp<std::int64_t>(from, 0, length());
-    to = std::clamp<std::int64_t>(to, from, length());
-    userEdit(TextEditing::Kind::Other, from, to, LineBreaksOf(text));
-}
-
-// ---- caret and selection
-
-void TextView::setSelection(std::int64_t anchor, std::int64_t position)
-{
-    editing_.select(anchor, position);
-    editing_.goalX.reset();
-    selectionMoved();
-}
-
-void TextView::moveCaret(std::int64_t position, bool select, bool upstream)
-{
-    editing_.moveTo(position, select, upstream);
-    selectionMoved();
-}
-
-void TextView::selectionMoved()
-{
-    ensureVisible(editing_.caret());
+    if (reveal)
+        ensureVisible(editing().caret());
     viewport()->update();
     notifyCaret();
     restartBlink();
-}
-
-// On X11 what is selected is offered to other programs at once, and a
-// middle click anywhere pastes it.
-void TextView::offerPrimarySelection() const
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (editing_.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(textBetween(editing_.selectionStart(), editing_.selectionEnd()), QClipboard::Selection);
+    if (QGuiApplication::focusObject() == this)
+        QGuiApplication::inputMethod()->update(kCaretQueries);
 }
 
 void TextView::notifyCaret()
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextCursorEvent moved(this, ClampedInt(editing_.caret()));
+    QAccessibleTextCursorEvent moved(this, ClampedInt(editing().caret()));
     QAccessible::updateAccessibility(&moved);
-    QAccessibleTextSelectionEvent selected(this, ClampedInt(editing_.selectionStart()), ClampedInt(editing_.selectionEnd()));
+    QAccessibleTextSelectionEvent selected(this, ClampedInt(editing().selectionStart()), ClampedInt(editing().selectionEnd()));
     QAccessible::updateAccessibility(&selected);
-}
-
-void TextView::selectAll()
-{
-    editing_.select(0, length());
-    viewport()->update();
-    notifyCaret();
-    offerPrimarySelection();
-}
-
-void TextView::copy() const
-{
-    if (editing_.hasSelection())
-        QGuiApplication::clipboard()->setText(textBetween(editing_.selectionStart(), editing_.selectionEnd()));
-}
-
-void TextView::cut()
-{
-    if (!editing_.hasSelection())
-        return;
-    copy();
-    userEdit(TextEditing::Kind::Other, editing_.selectionStart(), editing_.selectionEnd(), {});
-}
-
-void TextView::paste()
-{
-    const QString pasted = QGuiApplication::clipboard()->text();
-    if (!pasted.isEmpty())
-        userEdit(TextEditing::Kind::Other, editing_.selectionStart(), editing_.selectionEnd(), LineBreaksOf(pasted));
-}
-
-void TextView::undo() { replay(editing_.takeUndo(), false); }
-
-void TextView::redo() { replay(editing_.takeRedo(), true); }
-
-// Makes an edit again forwards (redo) or takes it back (undo).
-void TextView::replay(const std::optional<TextEditing::Edit>& edit, bool forwards)
-{
-    if (!edit)
-        return;
-    const std::u16string& gone = forwards ? edit->removed : edit->inserted;
-    const std::u16string& made = forwards ? edit->inserted : edit->removed;
-    change(edit->at, edit->at + std::int64_t(gone.size()), made);
-    editing_.placeAfterEdit(edit->at + std::int64_t(made.size()));
-    selectionMoved();
 }
 
 // ---- geometry
@@ -329,7 +187,7 @@ void TextView::updateMetrics()
     const QFontMetricsF metrics(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
     ascent_ = int(metrics.ascent());
-    store_.setMeasure([metrics](char16_t unit) -> std::int32_t {
+    control_->setMeasure([metrics](char16_t unit) -> std::int32_t {
         // A tab's room depends on where it starts; the store counts the most it takes.
         if (unit == u'\t')
             return std::int32_t(TextRows::kTabStop);
@@ -342,7 +200,7 @@ void TextView::updateMetrics()
     updateScrollBars();
 }
 
-int TextView::textWidth() const { return std::max(1, viewport()->width() - 2 * kMargin - 1); }
+int TextView::textWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
 
 int TextView::visibleRows() const { return std::max(1, (viewport()->height() - 2 * kMargin) / lineHeight_); }
 
@@ -361,7 +219,7 @@ void TextView::updateScrollBars()
     vertical->setSingleStep(1);
     if (rows_.lines() == Lines::Wrap)
         return;
-    const std::int64_t widest = (store_.widestLine() + kSubpixels - 1) / kSubpixels + 2 * kMargin + 1;
+    const std::int64_t widest = (store().widestLine() + kSubpixels - 1) / kSubpixels + 2 * kMargin + 1;
     const std::int64_t beyond = std::max<std::int64_t>(0, widest - viewport()->width());
     pixelsPerStep_ = 1 + beyond / INT_MAX;
     QScrollBar* horizontal = horizontalScrollBar();
@@ -371,36 +229,37 @@ void TextView::updateScrollBars()
     horizontal->setSingleStep(int(std::max<std::int64_t>(1, kSidewaysStep / pixelsPerStep_)));
 }
 
-std::int64_t TextView::caretRow() const { return rows_.rowOf(editing_.caret(), editing_.upstream()); }
-
 bool TextView::isShaped(std::int64_t start, std::int64_t end) const
 {
-    return end - start <= kLongestShapedRow && store_.count(TextStore::Mark::Shaped, start, end) > 0;
+    return end - start <= kLongestShapedRow && store().count(TextStore::Mark::Shaped, start, end) > 0;
 }
 
 // A row laid out by Qt, with the text being composed at the caret when asked.
 std::unique_ptr<QTextLayout> TextView::layRow(std::int64_t start, std::int64_t end, bool withPreedit) const
 {
-    QString units = FromUnits(store_.text(start, end));
+    QString units = FromUnits(store().text(start, end));
     for (QChar& unit : units) {
         if (Invisible(unit.unicode()) && unit != QLatin1Char('\t'))
             unit = QChar(0x200B);
     }
-    auto layout = std::make_unique<QTextLayout>(units, font());
+    // Shaped whatever the application prefers for its plain captions:
+    // joined Arabic, flags and skin tones need it.
+    QFont shaping = font();
+    shaping.setStyleStrategy(QFont::StyleStrategy(shaping.styleStrategy() & ~QFont::PreferNoShaping));
+    auto layout = std::make_unique<QTextLayout>(units, shaping);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    // A row that starts with a right-to-left letter runs from the right
-    // edge, as Qt's text boxes lay such a paragraph out.
-    const bool rightToLeft = units.isRightToLeft();
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
+    // A row that starts with a right-to-left letter runs right to left, from
+    // the left edge, as in Qt's boxes.
+    option.setTextDirection(units.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setTabStopDistance(Pixels(TextRows::kTabStop));
     layout->setTextOption(option);
     if (withPreedit) {
-        layout->setPreeditArea(int(editing_.caret() - start), preedit_);
+        layout->setPreeditArea(int(editing().caret() - start), control_->preedit());
         QTextLayout::FormatRange underlined;
-        underlined.start = int(editing_.caret() - start);
-        underlined.length = int(preedit_.size());
+        underlined.start = int(editing().caret() - start);
+        underlined.length = int(control_->preedit().size());
         underlined.format.setFontUnderline(true);
         layout->setFormats({underlined});
     }
@@ -441,10 +300,10 @@ std::int64_t TextView::rowAtY(std::int64_t y) const
 QRect TextView::characterRect(std::int64_t position) const
 {
     position = std::clamp<std::int64_t>(position, 0, length());
-    const std::int64_t row = position == editing_.caret() ? caretRow() : rows_.rowOf(position);
+    const std::int64_t row = position == editing().caret() ? caretRow() : rows_.rowOf(position);
     const std::int64_t x = xIn(row, position) / kSubpixels - leftPixels() + kMargin;
     const std::int64_t y = (row - verticalScrollBar()->value()) * lineHeight_ + kMargin;
-    const std::int64_t next = position < length() ? editing_.nextCharacter(position) : position;
+    const std::int64_t next = position < length() ? editing().nextCharacter(position) : position;
     const std::int64_t width = next > position && next <= rows_.end(row) ? (xIn(row, next) - xIn(row, position)) / kSubpixels : 1;
     return QRect(ClampedCoordinate(x), ClampedCoordinate(y), int(std::clamp<std::int64_t>(width, 1, INT_MAX / 4)),
                  lineHeight_);
@@ -452,16 +311,28 @@ QRect TextView::characterRect(std::int64_t position) const
 
 // Points far outside the view, as an accessibility tool may ask for, are
 // reckoned in 64 bits.
-std::int64_t TextView::positionAt(QPoint point) const
+TextPlace TextView::placeAt(QPoint point) const
 {
-    const std::int64_t row = rowAtY(point.y());
     const std::int64_t x = std::max<std::int64_t>(0, std::int64_t(point.x()) - kMargin + leftPixels()) * kSubpixels;
-    return positionIn(row, x);
+    return placeIn(rowAtY(point.y()), x);
+}
+
+// The end of a wrapped row is shown on it, not at the next row's start.
+TextPlace TextView::placeIn(std::int64_t row, std::int64_t x) const
+{
+    const std::int64_t position = positionIn(row, x);
+    return {position, rows_.wrapsAt(row, position)};
+}
+
+TextPlace TextView::rowEnd(std::int64_t row) const
+{
+    const std::int64_t end = rows_.end(row);
+    return {end, rows_.wrapsAt(row, end)};
 }
 
 void TextView::ensureVisible(std::int64_t position)
 {
-    const std::int64_t row = position == editing_.caret() ? caretRow() : rows_.rowOf(position);
+    const std::int64_t row = position == editing().caret() ? caretRow() : rows_.rowOf(position);
     QScrollBar* vertical = verticalScrollBar();
     if (row < vertical->value())
         vertical->setValue(int(row));
@@ -510,14 +381,14 @@ void TextView::drawRun(QPainter& painter, std::int64_t rowStart, std::int64_t fr
             painter.drawText(QPointF(rowX + Pixels(runX), baseline), run);
         run.clear();
     };
-    store_.scan(from, to, [&](char16_t unit) {
+    store().scan(from, to, [&](char16_t unit) {
         if (unit == u'\t' || Invisible(unit)) {
             flush();
             x = unit == u'\t' ? TextRows::NextTabStop(x) : x;
             runX = x;
         } else {
             run += QChar(unit);
-            x += store_.advance(unit);
+            x += store().advance(unit);
         }
     });
     flush();
@@ -526,11 +397,11 @@ void TextView::drawRun(QPainter& painter, std::int64_t rowStart, std::int64_t fr
 void TextView::paintShapedRow(QPainter& painter, std::int64_t row, std::int64_t start, std::int64_t end, qreal rowX,
                               int y) const
 {
-    const bool composing = !preedit_.isEmpty() && row == caretRow();
+    const bool composing = !control_->preedit().isEmpty() && row == caretRow();
     const auto layout = layRow(start, end, composing);
     QList<QTextLayout::FormatRange> selections;
-    const std::int64_t from = std::clamp(editing_.selectionStart(), start, end);
-    const std::int64_t to = std::clamp(editing_.selectionEnd(), start, end);
+    const std::int64_t from = std::clamp(editing().selectionStart(), start, end);
+    const std::int64_t to = std::clamp(editing().selectionEnd(), start, end);
     if (from < to) {
         const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
         QTextLayout::FormatRange picked;
@@ -542,7 +413,7 @@ void TextView::paintShapedRow(QPainter& painter, std::int64_t row, std::int64_t 
     }
     layout->draw(&painter, QPointF(rowX, y), selections);
     if (caretShown_ && row == caretRow())
-        layout->drawCursor(&painter, QPointF(rowX, y), int(editing_.caret() - start) + (composing ? preeditCursor_ : 0));
+        layout->drawCursor(&painter, QPointF(rowX, y), int(editing().caret() - start) + (composing ? control_->preeditCursor() : 0));
 }
 
 void TextView::paintEvent(QPaintEvent* event)
@@ -552,14 +423,14 @@ void TextView::paintEvent(QPaintEvent* event)
     const QColor textColor = palette().color(group, QPalette::Text);
     const QColor selectedText = palette().color(group, QPalette::HighlightedText);
     const QBrush highlight = palette().brush(group, QPalette::Highlight);
-    const std::int64_t selectionStart = editing_.selectionStart();
-    const std::int64_t selectionEnd = editing_.selectionEnd();
+    const std::int64_t selectionStart = editing().selectionStart();
+    const std::int64_t selectionEnd = editing().selectionEnd();
     const std::int64_t left = leftPixels();
     const std::int64_t right = left + viewport()->width();
     const std::int64_t top = verticalScrollBar()->value();
     const int firstShown = std::max(0, (event->rect().top() - kMargin) / lineHeight_);
     const int lastShown = (event->rect().bottom() - kMargin) / lineHeight_;
-    const std::int64_t shownCaretRow = caretShown_ || !preedit_.isEmpty() ? caretRow() : -1;
+    const std::int64_t shownCaretRow = caretShown_ || !control_->preedit().isEmpty() ? caretRow() : -1;
     const qreal rowX = kMargin - qreal(left);
 
     std::int64_t next = top + firstShown < rows_.count() ? rows_.start(top + firstShown) : 0;
@@ -568,7 +439,7 @@ void TextView::paintEvent(QPaintEvent* event)
         const std::int64_t start = next;
         const std::int64_t end = rows_.endFrom(row, start);
         next = rows_.lines() == Lines::Wrap ? (row + 1 < rows_.count() ? rows_.start(row + 1) : 0) : end + 1;
-        if (isShaped(start, end) || (row == shownCaretRow && !preedit_.isEmpty())) {
+        if (isShaped(start, end) || (row == shownCaretRow && !control_->preedit().isEmpty())) {
             paintShapedRow(painter, row, start, end, rowX, y);
             continue;
         }
@@ -587,7 +458,7 @@ void TextView::paintEvent(QPaintEvent* event)
             const qreal pickEndX = rowX + Pixels(rows_.x(start, pickTo));
             // A selection that goes on past the line's end shows a space's
             // width there, as Qt's boxes do.
-            const qreal lineBreak = selectionEnd > end && to == end ? Pixels(store_.advance(u' ')) : 0;
+            const qreal lineBreak = selectionEnd > end && to == end ? Pixels(store().advance(u' ')) : 0;
             painter.fillRect(QRectF(pickX, y, pickEndX - pickX + lineBreak, lineHeight_), highlight);
             drawRun(painter, start, from, pickFrom, rowX, baseline);
             painter.setPen(selectedText);
@@ -596,221 +467,62 @@ void TextView::paintEvent(QPaintEvent* event)
             drawRun(painter, start, pickTo, to, rowX, baseline);
         }
         if (row == shownCaretRow)
-            painter.fillRect(QRectF(rowX + Pixels(rows_.x(start, editing_.caret())), y, 1, lineHeight_), textColor);
+            painter.fillRect(QRectF(rowX + Pixels(rows_.x(start, editing().caret())), y, 1, lineHeight_), textColor);
     }
-    if (dropAt_ >= 0) {
-        const QRect at = characterRect(dropAt_);
+    if (const std::optional<std::int64_t> dropAt = control_->dropAt()) {
+        const QRect at = characterRect(*dropAt);
         painter.fillRect(QRect(at.left(), at.top(), 1, at.height()), textColor);
     }
 }
 
-// ---- keyboard
+// ---- events, passed on to the control
 
-bool TextView::handleMove(QKeyEvent* event)
+// Page Up and Down move the view a page and the caret with it, as
+// QPlainTextEdit does; every other key is the control's.
+bool TextView::pageMove(QKeyEvent* event)
 {
-    enum Where { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, LineStart, LineEnd,
-                 NextPage, PreviousPage, Start, End };
-    struct Move {
-        QKeySequence::StandardKey key;
-        Where where;
-        bool select;
-    };
-    static constexpr Move kMoves[] = {
-        {QKeySequence::MoveToNextChar, NextChar, false},         {QKeySequence::SelectNextChar, NextChar, true},
-        {QKeySequence::MoveToPreviousChar, PreviousChar, false}, {QKeySequence::SelectPreviousChar, PreviousChar, true},
-        {QKeySequence::MoveToNextWord, NextWord, false},         {QKeySequence::SelectNextWord, NextWord, true},
-        {QKeySequence::MoveToPreviousWord, PreviousWord, false}, {QKeySequence::SelectPreviousWord, PreviousWord, true},
-        {QKeySequence::MoveToNextLine, NextLine, false},         {QKeySequence::SelectNextLine, NextLine, true},
-        {QKeySequence::MoveToPreviousLine, PreviousLine, false}, {QKeySequence::SelectPreviousLine, PreviousLine, true},
-        {QKeySequence::MoveToStartOfLine, LineStart, false},     {QKeySequence::SelectStartOfLine, LineStart, true},
-        {QKeySequence::MoveToEndOfLine, LineEnd, false},         {QKeySequence::SelectEndOfLine, LineEnd, true},
-        {QKeySequence::MoveToNextPage, NextPage, false},         {QKeySequence::SelectNextPage, NextPage, true},
-        {QKeySequence::MoveToPreviousPage, PreviousPage, false}, {QKeySequence::SelectPreviousPage, PreviousPage, true},
-        {QKeySequence::MoveToStartOfDocument, Start, false},     {QKeySequence::SelectStartOfDocument, Start, true},
-        {QKeySequence::MoveToEndOfDocument, End, false},         {QKeySequence::SelectEndOfDocument, End, true},
-    };
-    const Move* move = nullptr;
-    for (const Move& each : kMoves) {
-        if (event->matches(each.key))
-            move = &each;
-    }
-    if (!move)
+    const bool down = event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage);
+    const bool up = event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage);
+    if (!down && !up)
         return false;
-
-    const std::int64_t caret = editing_.caret();
-    const std::int64_t row = caretRow();
-    bool upstream = false;
-    const auto toRow = [&](std::int64_t target) {
-        target = std::clamp<std::int64_t>(target, 0, rows_.count() - 1);
-        if (!editing_.goalX)
-            editing_.goalX = xIn(row, caret);
-        const std::int64_t position = positionIn(target, *editing_.goalX);
-        // The end of a wrapped row is also the next row's start; the caret
-        // stays on the row it went to.
-        upstream = rows_.wrapsAt(target, position);
-        return position;
-    };
-    const bool keepsGoal = move->where == NextLine || move->where == PreviousLine || move->where == NextPage
-        || move->where == PreviousPage;
-    const bool collapse = !move->select && editing_.hasSelection();
-    std::int64_t target = caret;
-    switch (move->where) {
-    case NextChar: target = collapse ? editing_.selectionEnd() : editing_.nextCharacter(caret); break;
-    case PreviousChar: target = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
-    case NextWord: target = editing_.nextWord(caret); break;
-    case PreviousWord: target = editing_.previousWord(caret); break;
-    // Past the last row or the first, as in Qt's boxes, to the text's end or start.
-    case NextLine: target = row + 1 < rows_.count() ? toRow(row + 1) : length(); break;
-    case PreviousLine: target = row > 0 ? toRow(row - 1) : 0; break;
-    case LineStart: target = rows_.start(row); break;
-    case LineEnd:
-        target = rows_.end(row);
-        // On a wrapped row the caret stays on it, after its last character,
-        // or, as in Qt's boxes, before the space where it wrapped, so that
-        // what is typed next goes where the caret is seen.
-        upstream = rows_.wrapsAt(row, target);
-        if (upstream && target > rows_.start(row) && store_.at(target - 1) == u' ') {
-            --target;
-            upstream = false;
-        }
-        break;
-    case NextPage:
-        target = row + visibleRows() >= rows_.count() ? length() : toRow(row + visibleRows());
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
-        break;
-    case PreviousPage:
-        target = row - visibleRows() < 0 ? 0 : toRow(row - visibleRows());
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        break;
-    case Start: target = 0; break;
-    case End: target = length(); break;
-    }
-    const std::optional<std::int64_t> goal = editing_.goalX;
-    moveCaret(target, move->select, upstream);
-    if (keepsGoal)
-        editing_.goalX = goal;
-    else
-        editing_.goalX.reset();
-    if (move->select)
-        offerPrimarySelection();
+    const int page = down ? visibleRows() : -visibleRows();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+    control_->moveRows(page, event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage));
     return true;
 }
 
 void TextView::keyPressEvent(QKeyEvent* event)
 {
-    const std::int64_t start = editing_.selectionStart();
-    const std::int64_t end = editing_.selectionEnd();
-    const std::int64_t caret = editing_.caret();
-    if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::Cut)) {
-        cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        paste();
-    } else if (event->matches(QKeySequence::Undo)) {
-        undo();
-    } else if (event->matches(QKeySequence::Redo)) {
-        redo();
-    } else if (handleMove(event)) {
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        deleteTo(editing_.previousWord(caret));
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        deleteTo(editing_.nextWord(caret));
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        // As Qt's boxes do: to the end of the line, or at its end, its break.
-        const std::int64_t lineEnd = store_.lineEnd(store_.lineOf(caret));
-        deleteTo(caret == lineEnd ? editing_.nextCharacter(caret) : lineEnd);
-    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        deleteTo(previousCodePoint(caret));
-    } else if (event->matches(QKeySequence::Delete)) {
-        deleteTo(editing_.nextCharacter(caret));
-    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-               && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        // Enter and Shift+Enter break the line; with Ctrl or Alt, as in Qt's
-        // boxes, the key is not the box's (in the send box it would send).
-        userEdit(TextEditing::Kind::LineBreak, start, end, u"\n");
-    } else if (const QString typed = event->text();
-               !typed.isEmpty() && !Invisible(typed.front().unicode())
-               && !(event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier))) {
-        userEdit(TextEditing::Kind::Typing, start, end, Units(typed));
-    } else {
+    if (!pageMove(event) && !control_->keyPress(event))
         event->ignore();
-    }
 }
 
-void TextView::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!event->commitString().isEmpty())
-        userEdit(TextEditing::Kind::Typing, editing_.selectionStart(), editing_.selectionEnd(),
-                 Units(event->commitString()));
-    preedit_ = event->preeditString();
-    preeditCursor_ = int(preedit_.size());
-    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor)
-            preeditCursor_ = attribute.start;
-    }
-    viewport()->update();
-    event->accept();
-}
+void TextView::inputMethodEvent(QInputMethodEvent* event) { control_->inputMethod(event); }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // The caret's line around the caret, not all of a line that may be megabytes long.
-    const std::int64_t line = store_.lineOf(editing_.caret());
-    const std::int64_t from = std::max(store_.lineStart(line), editing_.caret() - kSurrounding);
-    const std::int64_t to = std::min(store_.lineEnd(line), editing_.caret() + kSurrounding);
+    const std::int64_t caret = editing().caret();
+    const std::int64_t line = store().lineOf(caret);
+    const std::int64_t from = std::max(store().lineStart(line), caret - kSurrounding);
+    const std::int64_t to = std::min(store().lineEnd(line), caret + kSurrounding);
     switch (query) {
     case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle: return characterRect(editing_.caret()).translated(viewport()->pos());
+    case Qt::ImCursorRectangle: return characterRect(caret).translated(viewport()->pos());
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImSurroundingText: return textBetween(from, to);
-    case Qt::ImCursorPosition: return ClampedInt(editing_.caret() - from);
-    case Qt::ImAnchorPosition: return ClampedInt(std::clamp(editing_.anchor(), from, to) - from);
+    case Qt::ImCursorPosition: return ClampedInt(caret - from);
+    case Qt::ImAnchorPosition: return ClampedInt(std::clamp(editing().anchor(), from, to) - from);
     case Qt::ImCurrentSelection:
-        return textBetween(std::max(editing_.selectionStart(), from), std::min(editing_.selectionEnd(), to));
+        return textBetween(std::max(editing().selectionStart(), from), std::min(editing().selectionEnd(), to));
     default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
-// ---- mouse
-
 void TextView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    mouseAt_ = pressedAt_ = at;
-    editing_.goalX.reset();
-    if (event->button() == Qt::MiddleButton) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection() && !clipboard->text(QClipboard::Selection).isEmpty()) {
-            moveCaret(positionAt(at), false);
-            userEdit(TextEditing::Kind::Other, editing_.caret(), editing_.caret(),
-                     LineBreaksOf(clipboard->text(QClipboard::Selection)));
-        }
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    const std::int64_t position = positionAt(at);
-    const std::int64_t row = rowAtY(at.y());
-    // The end of a wrapped row is shown on it, not at the next row's start.
-    const bool upstream = rows_.wrapsAt(row, position);
-    if (doubleClicked_.isValid() && doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
-        && (at - doubleClickedAt_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
-        doubleClicked_.invalidate();
-        pressed_ = Pressed::SelectingRows;
-        editing_.select(rows_.start(row), rows_.end(row));
-        selectionMoved();
-        return;
-    }
-    if (!(event->modifiers() & Qt::ShiftModifier) && editing_.hasSelection() && position >= editing_.selectionStart()
-        && position < editing_.selectionEnd()) {
-        pressed_ = Pressed::MaybeDragging;
-        return;
-    }
-    pressed_ = Pressed::Selecting;
-    moveCaret(position, event->modifiers() & Qt::ShiftModifier, upstream);
+    mouseAt_ = event->position().toPoint();
+    control_->mousePress(event);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
@@ -818,42 +530,22 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     mouseAt_ = event->position().toPoint();
-    if (pressed_ == Pressed::MaybeDragging) {
-        if ((mouseAt_ - pressedAt_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
-            startDrag();
-        return;
-    }
-    if (pressed_ != Pressed::Selecting && pressed_ != Pressed::SelectingRows)
-        return;
-    if (viewport()->rect().contains(mouseAt_))
+    if (control_->selecting() && !viewport()->rect().contains(mouseAt_)) {
+        if (!autoScroll_.isActive())
+            autoScroll_.start(kAutoScrollPeriodMs, this);
+    } else {
         autoScroll_.stop();
-    else if (!autoScroll_.isActive())
-        autoScroll_.start(kAutoScrollPeriodMs, this);
-    moveCaret(positionAt(mouseAt_), true);
+    }
+    control_->mouseMove(mouseAt_);
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
 {
     autoScroll_.stop();
-    if (event->button() == Qt::LeftButton && pressed_ == Pressed::MaybeDragging)
-        moveCaret(positionAt(event->position().toPoint()), false);
-    if (event->button() == Qt::LeftButton)
-        offerPrimarySelection();
-    pressed_ = Pressed::Nothing;
+    control_->mouseRelease(event);
 }
 
-void TextView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [from, to] = editing_.wordAround(positionAt(event->position().toPoint()));
-    editing_.select(from, to);
-    selectionMoved();
-    offerPrimarySelection();
-    doubleClicked_.start();
-    doubleClickedAt_ = event->position().toPoint();
-    pressed_ = Pressed::Nothing;
-}
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) { control_->mouseDoubleClick(event); }
 
 // While the mouse is held outside the box, the view scrolls towards it and
 // the selection follows.
@@ -871,25 +563,10 @@ void TextView::scrollTowards(QPoint point)
         else if (point.x() > viewport()->width())
             horizontal->setValue(horizontal->value() + horizontal->singleStep());
     }
-    const QPoint inside(std::clamp(point.x(), 0, viewport()->width()), std::clamp(point.y(), 0, viewport()->height() - 1));
-    moveCaret(positionAt(inside), true);
+    control_->mouseMove(QPoint(std::clamp(point.x(), 0, viewport()->width()), std::clamp(point.y(), 0, viewport()->height() - 1)));
 }
 
-void TextView::startDrag()
-{
-    pressed_ = Pressed::Nothing;
-    const std::int64_t from = editing_.selectionStart();
-    const std::int64_t to = editing_.selectionEnd();
-    auto* mime = new QMimeData;
-    mime->setText(textBetween(from, to));
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    droppedHere_ = false;
-    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    // Moved to another program: the text leaves this box.
-    if (done == Qt::MoveAction && !droppedHere_)
-        userEdit(TextEditing::Kind::Other, from, to, {});
-}
+void TextView::contextMenuEvent(QContextMenuEvent* event) { control_->contextMenu(event); }
 
 void TextView::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -897,81 +574,11 @@ void TextView::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
-void TextView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!event->mimeData()->hasText())
-        return;
-    dropAt_ = positionAt(event->position().toPoint());
-    const bool ownSelection = event->source() == this && dropAt_ > editing_.selectionStart() && dropAt_ < editing_.selectionEnd();
-    if (ownSelection) {
-        event->ignore();
-    } else {
-        event->setDropAction(event->source() == this && !(event->modifiers() & Qt::ControlModifier) ? Qt::MoveAction
-                                                                                                     : Qt::CopyAction);
-        event->accept();
-    }
-    viewport()->update();
-}
+void TextView::dragMoveEvent(QDragMoveEvent* event) { control_->dragMove(event); }
 
-void TextView::dragLeaveEvent(QDragLeaveEvent*)
-{
-    dropAt_ = -1;
-    viewport()->update();
-}
+void TextView::dragLeaveEvent(QDragLeaveEvent*) { control_->dragLeave(); }
 
-void TextView::dropEvent(QDropEvent* event)
-{
-    dropAt_ = -1;
-    const std::int64_t at = positionAt(event->position().toPoint());
-    const std::u16string text = LineBreaksOf(event->mimeData()->text());
-    const bool moving = event->source() == this && !(event->modifiers() & Qt::ControlModifier);
-    if (moving) {
-        const std::int64_t from = editing_.selectionStart();
-        const std::int64_t to = editing_.selectionEnd();
-        if (at >= from && at <= to) {
-            event->ignore();
-            return;
-        }
-        // The text leaves its place first; a place after it moves up.
-        userEdit(TextEditing::Kind::Other, from, to, {});
-        const std::int64_t target = at > to ? at - (to - from) : at;
-        userEdit(TextEditing::Kind::Other, target, target, text);
-        editing_.select(target, target + std::int64_t(text.size()));
-        droppedHere_ = true;
-        event->setDropAction(Qt::MoveAction);
-    } else {
-        userEdit(TextEditing::Kind::Other, at, at, text);
-        editing_.select(at, at + std::int64_t(text.size()));
-        event->setDropAction(Qt::CopyAction);
-    }
-    selectionMoved();
-    event->accept();
-}
-
-void TextView::contextMenuEvent(QContextMenuEvent* event)
-{
-    const bool selected = editing_.hasSelection();
-    QMenu menu(this);
-    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto act) {
-        QAction* action = menu.addAction(QCoreApplication::translate("QWidgetTextControl", text));
-        connect(action, &QAction::triggered, this, act);
-        action->setShortcut(key);
-        action->setEnabled(enabled);
-    };
-    if (undoEnabled_) {
-        add("&Undo", QKeySequence::Undo, editing_.canUndo(), [this] { undo(); });
-        add("&Redo", QKeySequence::Redo, editing_.canRedo(), [this] { redo(); });
-        menu.addSeparator();
-    }
-    add("Cu&t", QKeySequence::Cut, selected, [this] { cut(); });
-    add("&Copy", QKeySequence::Copy, selected, [this] { copy(); });
-    add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), [this] { paste(); });
-    add("Delete", QKeySequence::UnknownKey, selected,
-        [this] { userEdit(TextEditing::Kind::Deletion, editing_.selectionStart(), editing_.selectionEnd(), {}); });
-    menu.addSeparator();
-    add("Select All", QKeySequence::SelectAll, length() > 0, [this] { selectAll(); });
-    menu.exec(event->globalPos());
-}
+void TextView::dropEvent(QDropEvent* event) { control_->drop(event); }
 
 // ---- caret blinking and scrolling while the mouse is held outside
 
@@ -1003,7 +610,7 @@ void TextView::focusOutEvent(QFocusEvent* event)
 void TextView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == autoScroll_.timerId()) {
-        if (pressed_ == Pressed::Selecting || pressed_ == Pressed::SelectingRows)
+        if (control_->selecting())
             scrollTowards(mouseAt_);
         else
             autoScroll_.stop();
@@ -1012,5 +619,5 @@ void TextView::timerEvent(QTimerEvent* event)
     if (event->timerId() != blink_.timerId())
         return QAbstractScrollArea::timerEvent(event);
     caretShown_ = !caretShown_;
-    viewport()->update(characterRect(editing_.caret()).adjusted(-1, 0, 1, 0));
+    viewport()->update(characterRect(editing().caret()).adjusted(-1, 0, 1, 0));
 }

@@ -4,9 +4,10 @@
 // control. Adding at the end costs what is added, a paint costs what is
 // visible, whatever the box holds and however long its lines are.
 //
-// The view keeps painting, scrolling, events and accessibility; the rows are
-// TextRows', the caret, selection, word and character moves and undo are
-// TextEditing's. It does what Qt's text boxes do for a user: typing, Enter,
+// The view keeps painting, the rows (TextRows) and shaping, scrolling,
+// blinking and accessibility news, and passes events on to its TextControl,
+// which holds the text and edits it. Together they do what Qt's text boxes
+// do for a user: typing, Enter,
 // Backspace and Delete by whole characters; the caret and selection by mouse
 // and by the arrow, Home/End and Page keys with Shift; word moves with Ctrl
 // across line breaks; cut, copy, paste and select all, by keys and by the
@@ -20,30 +21,27 @@
 //
 // Rows of Latin and other simple text are drawn from the store's advances;
 // a row that holds right-to-left or other text that needs shaping is laid
-// out by Qt (QTextLayout), so that what is drawn, the caret and the
-// selection agree.
+// out and shaped by Qt (QTextLayout), so that what is drawn, the caret and
+// the selection agree. Rows start at the left, as in Qt's boxes.
 //
 // Accessibility tools see it as an editable text (accessible_text_view.h).
 #pragma once
 
-#include "grapheme_clusters.h"
-#include "text_editing.h"
+#include "text_control.h"
 #include "text_rows.h"
-#include "text_store.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 
 class QTextLayout;
 
-class TextView : public QAbstractScrollArea {
+class TextView : public QAbstractScrollArea, private TextGeometry {
     Q_OBJECT
 
 public:
@@ -65,30 +63,30 @@ public:
     // on showing it. No undo step is made.
     void append(std::u16string_view text);
 
-    void setUndoEnabled(bool enabled) { undoEnabled_ = enabled; }
+    void setUndoEnabled(bool enabled) { control_->setUndoEnabled(enabled); }
 
     // Positions count UTF-16 units; a line break is one.
-    std::int64_t length() const { return store_.size(); }
-    std::int64_t cursorPosition() const { return editing_.caret(); }
-    std::int64_t anchorPosition() const { return editing_.anchor(); }
-    void setSelection(std::int64_t anchor, std::int64_t position);
+    std::int64_t length() const { return store().size(); }
+    std::int64_t cursorPosition() const { return editing().caret(); }
+    std::int64_t anchorPosition() const { return editing().anchor(); }
+    void setSelection(std::int64_t anchor, std::int64_t position) { control_->select(anchor, position); }
     // The text between two positions, line breaks as '\n'.
-    QString textBetween(std::int64_t from, std::int64_t to) const;
+    QString textBetween(std::int64_t from, std::int64_t to) const { return control_->text(from, to); }
     // Replaces the text between two positions, as the user would.
-    void replace(std::int64_t from, std::int64_t to, const QString& text);
+    void replace(std::int64_t from, std::int64_t to, const QString& text) { control_->replace(from, to, text); }
 
     // Where a position is drawn, in the viewport's coordinates, and the
     // position nearest to a point.
     QRect characterRect(std::int64_t position) const;
-    std::int64_t positionAt(QPoint point) const;
+    std::int64_t positionAt(QPoint point) const { return placeAt(point).position; }
     void ensureVisible(std::int64_t position);
 
-    void cut();
-    void copy() const;
-    void paste();
-    void selectAll();
-    void undo();
-    void redo();
+    void cut() { control_->cut(); }
+    void copy() const { control_->copy(); }
+    void paste() { control_->paste(); }
+    void selectAll() { control_->selectAll(); }
+    void undo() { control_->undo(); }
+    void redo() { control_->redo(); }
 
 signals:
     // The user or the program changed the text: something was removed or
@@ -117,26 +115,31 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the mouse is doing while its button is held.
-    enum class Pressed { Nothing, Selecting, SelectingRows, MaybeDragging };
+    const TextStore& store() const { return control_->store(); }
+    const TextEditing& editing() const { return control_->editing(); }
 
-    void change(std::int64_t from, std::int64_t to, std::u16string_view text);
-    void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
-    std::int64_t previousCodePoint(std::int64_t position) const;
-    void deleteTo(std::int64_t position);
-    void replay(const std::optional<TextEditing::Edit>& edit, bool forwards);
-    void moveCaret(std::int64_t position, bool select, bool upstream = false);
-    void selectionMoved();
-    void offerPrimarySelection() const;
-    bool handleMove(QKeyEvent* event);
+    // The control's news.
+    void aboutToChange(std::int64_t from, std::int64_t to);
+    void changed(std::int64_t from, std::int64_t to, std::int64_t inserted);
+    void selectionChanged(bool reveal);
+
+    // TextGeometry, for the control.
+    TextPlace placeAt(QPoint point) const override;
+    std::int64_t rowOf(TextPlace place) const override { return rows_.rowOf(place.position, place.upstream); }
+    std::int64_t rowCount() const override { return rows_.count(); }
+    std::int64_t xOf(TextPlace place) const override { return xIn(rowOf(place), place.position); }
+    TextPlace placeIn(std::int64_t row, std::int64_t x) const override;
+    TextPlace rowStart(std::int64_t row) const override { return {rows_.start(row)}; }
+    TextPlace rowEnd(std::int64_t row) const override;
+
+    bool pageMove(QKeyEvent* event);
     void restartBlink();
     void updateMetrics();
     void updateScrollBars();
-    void startDrag();
     void scrollTowards(QPoint point);
 
     // Rows and where positions lie in them, shaped rows laid out by Qt.
-    std::int64_t caretRow() const;
+    std::int64_t caretRow() const { return rowOf(control_->caret()); }
     bool isShaped(std::int64_t start, std::int64_t end) const;
     std::unique_ptr<QTextLayout> layRow(std::int64_t start, std::int64_t end, bool withPreedit) const;
     std::int64_t xIn(std::int64_t row, std::int64_t position) const;
@@ -152,10 +155,8 @@ private:
                         int y) const;
     void notifyCaret();
 
-    TextStore store_;
+    TextControl* const control_;
     TextRows rows_;
-    GraphemeClusters clusters_;
-    TextEditing editing_;
     int lineHeight_ = 1;
     int ascent_ = 0;
     // Sideways scroll bar units are this many pixels, so that the range of
@@ -163,21 +164,9 @@ private:
     std::int64_t pixelsPerStep_ = 1;
     bool caretShown_ = false;
     QBasicTimer blink_;
-    bool undoEnabled_ = false;
-
-    Pressed pressed_ = Pressed::Nothing;
-    QPoint pressedAt_;
-    QPoint mouseAt_;
+    // Scrolls while the mouse selects from outside the box.
     QBasicTimer autoScroll_;
-    // When the last double click came, for a triple click.
-    QElapsedTimer doubleClicked_;
-    QPoint doubleClickedAt_;
-    // Where a drop would go while something is dragged over the box; -1 when nothing is.
-    std::int64_t dropAt_ = -1;
-    // Set by a drop of our own dragged text, which then moved it itself.
-    bool droppedHere_ = false;
-
-    // Text being composed by an input method, shown at the caret.
-    QString preedit_;
-    int preeditCursor_ = 0;
+    QPoint mouseAt_;
+    // The removed text, for accessibility tools, while a change is made.
+    QString removedText_;
 };

@@ -18,10 +18,9 @@ struct Box {
 
     std::u16string text() const { return store.text(0, store.size()); }
 
-    void edit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view inserted,
-              std::chrono::steady_clock::time_point when)
+    void edit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view inserted)
     {
-        editing.record(kind, from, to, inserted, when);
+        editing.record(kind, from, to, inserted);
         store.remove(from, to);
         store.insert(from, inserted);
         editing.placeAfterEdit(from + std::int64_t(inserted.size()));
@@ -71,7 +70,7 @@ TEST_P(CharacterTest, BackspaceFromTheEndTakesOneWholeCharacterAtATime)
     Box box(row.text);
     for (std::size_t stop = row.stops.size() - 1; stop > 0; --stop) {
         const std::int64_t end = box.store.size();
-        box.edit(TextEditing::Kind::Deletion, box.editing.previousCharacter(end), end, {}, {});
+        box.edit(TextEditing::Kind::Deletion, box.editing.previousCharacter(end), end, {});
         EXPECT_EQ(box.text(), row.text.substr(0, std::size_t(row.stops[stop - 1])));
     }
 }
@@ -107,7 +106,7 @@ TEST(Characters, TypingBetweenCharactersNeverSplitsOne)
     std::int64_t caret = box.store.size();
     for (int i = 0; i < 3; ++i)
         caret = box.editing.previousCharacter(caret);
-    box.edit(TextEditing::Kind::Typing, caret, caret, u"X", {});
+    box.edit(TextEditing::Kind::Typing, caret, caret, u"X");
     EXPECT_EQ(box.text(), u"abX\U0001F600cd");
 }
 
@@ -143,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // One number to a line, as in the send box.
                     Words{"numbersOnLines", u"12\n300\n", {0, 2, 3, 6, 7}, {7, 6, 3, 2, 0}},
                     Words{"separatorsAreWordsOfTheirOwn", u"beta.gamma x", {0, 4, 5, 11, 12}, {12, 11, 5, 4, 0}},
+                    Words{"aRunOfSeparatorsIsOneWord", u"a...b:=(c", {0, 1, 4, 5, 8, 9}, {9, 8, 5, 4, 1, 0}},
                     Words{"spacesAfterAWordGoWithIt", u"a   b", {0, 4, 5}, {5, 4, 0}}));
 
 TEST(Words, ADoubleClickTakesTheWordUnderItOnly)
@@ -151,66 +151,62 @@ TEST(Words, ADoubleClickTakesTheWordUnderItOnly)
     using Span = std::pair<std::int64_t, std::int64_t>;
     EXPECT_EQ(box.editing.wordAround(7), Span(6, 10));
     EXPECT_EQ(box.editing.wordAround(10), Span(10, 11));
+    const Box dots(u"x ... y");
+    EXPECT_EQ(dots.editing.wordAround(3), Span(2, 5)) << "a run of separators";
     EXPECT_EQ(box.editing.wordAround(16), Span(11, 16)) << "past the line's end";
 }
 
 TEST(Words, CtrlBackspaceAtALinesStartJoinsTheLines)
 {
     Box box(u"ab\ncd");
-    box.edit(TextEditing::Kind::Deletion, box.editing.previousWord(3), 3, {}, {});
+    box.edit(TextEditing::Kind::Deletion, box.editing.previousWord(3), 3, {});
     EXPECT_EQ(box.text(), u"abcd");
 }
 
 // Undo steps: each row acts, then undoes step by step, seeing the texts listed.
-using Clock = std::chrono::steady_clock;
-using Act = std::function<void(Box&, Clock::time_point&)>;
+using Act = std::function<void(Box&)>;
 
 Act Type(std::u16string text)
 {
-    return [text](Box& box, Clock::time_point& now) {
+    return [text](Box& box) {
         for (const char16_t unit : text) {
-            now += std::chrono::milliseconds(100);
             const std::int64_t at = box.editing.caret();
             box.edit(unit == u'\n' ? TextEditing::Kind::LineBreak : TextEditing::Kind::Typing, at, at,
-                     std::u16string(1, unit), now);
+                     std::u16string(1, unit));
         }
     };
 }
 
 Act Backspace(int times)
 {
-    return [times](Box& box, Clock::time_point& now) {
+    return [times](Box& box) {
         for (int i = 0; i < times; ++i) {
-            now += std::chrono::milliseconds(100);
             const std::int64_t at = box.editing.caret();
-            box.edit(TextEditing::Kind::Deletion, box.editing.previousCharacter(at), at, {}, now);
+            box.edit(TextEditing::Kind::Deletion, box.editing.previousCharacter(at), at, {});
         }
     };
 }
 
 Act Delete(int times)
 {
-    return [times](Box& box, Clock::time_point& now) {
+    return [times](Box& box) {
         for (int i = 0; i < times; ++i) {
-            now += std::chrono::milliseconds(100);
             const std::int64_t at = box.editing.caret();
-            box.edit(TextEditing::Kind::Deletion, at, box.editing.nextCharacter(at), {}, now);
+            box.edit(TextEditing::Kind::Deletion, at, box.editing.nextCharacter(at), {});
         }
     };
 }
 
 Act MoveTo(std::int64_t position)
 {
-    return [position](Box& box, Clock::time_point&) { box.editing.moveTo(position, false); };
+    return [position](Box& box) { box.editing.moveTo(position, false); };
 }
-
-Act Pause() { return [](Box&, Clock::time_point& now) { now += TextEditing::kPause * 2; }; }
 
 Act Paste(std::u16string text)
 {
-    return [text](Box& box, Clock::time_point& now) {
+    return [text](Box& box) {
         const std::int64_t at = box.editing.caret();
-        box.edit(TextEditing::Kind::Other, at, at, text, now);
+        box.edit(TextEditing::Kind::Other, at, at, text);
     };
 }
 
@@ -232,9 +228,8 @@ TEST_P(UndoTest, UndoTakesBackTheStepsThatAUserExpects)
     const Steps& row = GetParam();
     Box box(row.text);
     box.editing.moveTo(row.caret, false);
-    Clock::time_point now{};
     for (const Act& act : row.acts)
-        act(box, now);
+        act(box);
     EXPECT_EQ(box.text(), row.undone.front());
     for (std::size_t i = 1; i < row.undone.size(); ++i) {
         box.undo();
@@ -250,7 +245,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Steps{"backspacesAreOneStep", u"abcdef", 6, {Backspace(3)}, {u"abc", u"abcdef"}},
                     Steps{"deletesAreOneStep", u"abcd", 0, {Delete(2)}, {u"cd", u"abcd"}},
                     Steps{"typingThenBackspaceAreTwo", u"", 0, {Type(u"abc"), Backspace(2)}, {u"a", u"abc", u""}},
-                    Steps{"aPauseEndsAStep", u"", 0, {Type(u"ab"), Pause(), Type(u"cd")}, {u"abcd", u"ab", u""}},
                     Steps{"aMoveEndsAStep", u"", 0, {Type(u"ab"), MoveTo(1), Type(u"x")}, {u"axb", u"ab", u""}},
                     Steps{"aPasteIsAStepOfItsOwn", u"", 0, {Type(u"ab"), Paste(u"xyz"), Type(u"c")},
                           {u"abxyzc", u"abxyz", u"ab", u""}}));

@@ -48,6 +48,8 @@ TEST_P(WrapTest, RowsBreakAfterTheLastSpaceThatFitsElseAnywhere)
 INSTANTIATE_TEST_SUITE_P(Rows, WrapTest,
                          testing::Values(Wrapping{"words", u"12 456 89\nabc", 5, {0, 3, 7, 10}, {3, 7, 9, 13}},
                                          Wrapping{"digitsWithoutSpaces", u"1234567", 3, {0, 3, 6}, {3, 6, 7}},
+                                         // As in Qt's layouts: a word that fits keeps its row.
+                                         Wrapping{"aSpaceHangsPastTheEdge", u"123 45", 3, {0, 4}, {4, 6}},
                                          Wrapping{"emptyLines", u"\n\n", 3, {0, 1, 2}, {0, 1, 2}},
                                          // A tab reaches the stop at 80 px: the row is full.
                                          Wrapping{"tabs", u"a\tb", 80, {0, 2}, {2, 3}}));
@@ -78,8 +80,8 @@ TEST(Rows, TabsReachTheNextStopFromTheRowsStart)
     EXPECT_EQ(rows.positionAt(0, 6, 2 * stop + 1, false), 4);
 }
 
-// After each random edit, the rows that were wrapped again where the edit
-// touched are the rows of wrapping the whole text.
+// After each random edit, the rows wrapped again from the edit until they
+// realign are the rows of wrapping the whole text.
 TEST(Rows, RewrappingWhatAnEditTouchedGivesTheRowsOfTheWholeText)
 {
     std::mt19937 random(7);
@@ -91,13 +93,15 @@ TEST(Rows, RewrappingWhatAnEditTouchedGivesTheRowsOfTheWholeText)
         const std::int64_t from = std::int64_t(random() % std::uint32_t(store.size() + 1));
         const std::int64_t to = std::min<std::int64_t>(store.size(), from + std::int64_t(random() % 6));
         const std::u16string& text = random() % 3 == 0 ? std::u16string() : pieces[random() % std::size(pieces)];
-        const TextRows::Touched touched = rows.touched(from, to);
         store.remove(from, to);
         store.insert(from, text);
-        rows.changed(touched, std::int64_t(text.size()) - (to - from));
+        rows.changed(from, to - from, std::int64_t(text.size()));
         TextRows whole(store, TextRows::Lines::Wrap);
         whole.setRoom(7 * kSubpixels);
-        ASSERT_EQ(Starts(rows), Starts(whole)) << "after step " << step;
+        std::string shown;
+        for (char16_t unit : store.text(0, store.size()))
+            shown += unit == u'\n' ? '|' : unit == u'\t' ? 'T' : char(unit);
+        ASSERT_EQ(Starts(rows), Starts(whole)) << "after step " << step << " " << from << " " << to << " " << shown;
     }
 }
 

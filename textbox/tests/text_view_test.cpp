@@ -8,7 +8,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QInputMethod>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QSignalSpy>
 #include <QTextLayout>
 #include <QTimer>
 #include <QScrollBar>
@@ -295,19 +299,18 @@ private slots:
         QCOMPARE(view->cursorPosition(), 12);
     }
 
-    // A third click soon after a double click takes the row: the whole
-    // line, or with wrapping the row under the mouse.
-    void aTripleClickSelectsTheRow()
+    // A third click soon after a double click takes the whole line and its
+    // line break, as in Qt's boxes, even where the line is wrapped.
+    void aTripleClickSelectsTheLine()
     {
         show(TextView::Lines::Wrap, QStringLiteral("one two three four five six seven\r\nnext"), 0, QSize(97, 305));
         const QPoint second = view->characterRect(8).center();
+        QVERIFY(view->characterRect(8).top() > view->characterRect(0).top());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, second);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, second);
-        const QString picked = view->textBetween(view->anchorPosition(), view->cursorPosition());
-        QVERIFY2(picked.startsWith(QLatin1String("two")) || picked.contains(QLatin1String("three")), qPrintable(picked));
-        QVERIFY(!picked.contains(QLatin1String("one")));
-        QCOMPARE(view->characterRect(view->anchorPosition()).top(), view->characterRect(8).top());
+        QCOMPARE(view->anchorPosition(), 0);
+        QCOMPARE(view->cursorPosition(), 34);
     }
 
     // End on a wrapped row leaves the caret at the row's end, drawn there;
@@ -339,10 +342,10 @@ private slots:
         const auto rowOfCaret = [this] { return view->characterRect(view->cursorPosition()).top(); };
         const int firstRow = rowOfCaret();
         Act(view, QStringLiteral("End"));
-        const int endOfFirst = view->cursorPosition();
+        const std::int64_t endOfFirst = view->cursorPosition();
         QCOMPARE(rowOfCaret(), firstRow);
         Act(view, QStringLiteral("Down"));
-        const int endOfSecond = view->cursorPosition();
+        const std::int64_t endOfSecond = view->cursorPosition();
         QVERIFY(endOfSecond > endOfFirst);
         QVERIFY(rowOfCaret() > firstRow);
         const int secondRow = rowOfCaret();
@@ -408,19 +411,98 @@ private slots:
     }
 
     // Rows that need shaping are laid out by Qt: a row that starts with a
-    // right-to-left letter runs from the right, and the caret after an emoji
-    // stands where the emoji's glyph ends.
+    // right-to-left letter runs right to left from the left edge, as in Qt's
+    // boxes, and the caret after an emoji stands where the emoji's glyph ends.
     void shapedRowsPutTheCaretWhereTheGlyphsAre()
     {
         show(TextView::Lines::RunOn, QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\nab\xF0\x9F\x98\x80" "cd"), 0);
         QVERIFY(view->characterRect(0).left() > view->characterRect(3).left());
-        QVERIFY(view->characterRect(0).left() > view->viewport()->width() / 2);
+        QVERIFY(view->characterRect(0).left() < view->viewport()->width() / 2);
         QTextLayout emoji(QString::fromUtf8("ab\xF0\x9F\x98\x80"), view->font());
         emoji.beginLayout();
         emoji.createLine();
         emoji.endLayout();
         const int glyphsEnd = view->characterRect(5).left() + qRound(emoji.lineAt(0).cursorToX(4));
         QCOMPARE(view->characterRect(9).left(), glyphsEnd);
+    }
+
+    // Arabic is drawn joined, shaped whatever the application prefers for
+    // its captions: the caret stands where Qt's shaped layout puts it.
+    void arabicIsShaped()
+    {
+        const QString word = QString::fromUtf8("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85");
+        show(TextView::Lines::RunOn, word, 0);
+        const auto caretXs = [&word](QFont font) {
+            QTextLayout layout(word, font);
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(1000);
+            layout.endLayout();
+            QList<int> xs;
+            for (int position = 0; position <= word.size(); ++position)
+                xs << qRound(layout.lineAt(0).cursorToX(position));
+            return xs;
+        };
+        QFont shaping = view->font();
+        shaping.setStyleStrategy(QFont::PreferDefault);
+        QList<int> ours;
+        for (int position = 0; position <= word.size(); ++position)
+            ours << view->characterRect(position).left() - view->characterRect(word.size()).left();
+        const QList<int> shaped = caretXs(shaping);
+        for (int position = 0; position <= word.size(); ++position)
+            QVERIFY2(std::abs(ours[position] - shaped[position]) <= 1, qPrintable(QString::number(position)));
+    }
+
+    // An input method hears of every move of the caret, so that its
+    // candidate window follows it.
+    void theInputMethodHearsOfCaretMoves()
+    {
+        show(TextView::Lines::RunOn, QStringLiteral("abc"), 0);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QGuiApplication::focusObject(), view);
+        QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+        Act(view, QStringLiteral("Right"));
+        QCOMPARE(moved.size(), 1);
+        Act(view, QStringLiteral("'x' Shift+End"));
+        QCOMPARE(moved.size(), 3);
+    }
+
+    // Rows wrap where Qt's own plain text box wraps the same text at the
+    // same width: a word that fits keeps its row, with its space past the edge.
+    void rowsWrapWhereQtsBoxWraps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << QStringLiteral("one two three four five six seven eight nine ten");
+        QTest::newRow("numbers") << QStringLiteral("100 200 255 0 17 42 128 64 32 16 8 4 2 1");
+        QTest::newRow("digitsWithoutSpaces") << QStringLiteral("12345678901234567890123456789012345678901234567890");
+    }
+
+    void rowsWrapWhereQtsBoxWraps()
+    {
+        QFETCH(QString, text);
+        show(TextView::Lines::Wrap, text, 0, QSize(97, 305));
+        QPlainTextEdit qt(text, window.get());
+        qt.setGeometry(view->geometry());
+        qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        qt.show();
+        qt.document()->adjustSize();
+        QTextLayout* layout = qt.document()->firstBlock().layout();
+        QStringList theirs;
+        for (int line = 0; line < layout->lineCount(); ++line)
+            theirs << text.mid(layout->lineAt(line).textStart(), layout->lineAt(line).textLength());
+        QStringList ours;
+        int rowStart = 0;
+        for (int position = 1; position <= text.size(); ++position) {
+            if (position == text.size() || view->characterRect(position).top() > view->characterRect(rowStart).top()) {
+                ours << text.mid(rowStart, position - rowStart);
+                rowStart = position;
+            }
+        }
+        QCOMPARE(ours.join(QLatin1Char('|')), theirs.join(QLatin1Char('|')));
     }
 
     // Text dropped from another program goes in where it is dropped.

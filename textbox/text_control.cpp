@@ -1,0 +1,532 @@
+// SPDX-License-Identifier: MIT
+#include "text_control.h"
+
+#include "text_units.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyleHints>
+#include <QWidget>
+
+namespace {
+
+// Characters that have no glyph of their own, which typing never inserts.
+bool Invisible(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit < 0xA0); }
+
+// Text from outside (a paste, a drop, a whole new text): CR LF, CR, LF and
+// Qt's paragraph and line separators each make one line break.
+std::u16string LineBreaksOf(const QString& text)
+{
+    std::u16string units;
+    units.reserve(static_cast<std::size_t>(text.size()));
+    const std::u16string_view in = Units(text);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char16_t unit = in[i];
+        if (unit == u'\r') {
+            units.push_back(u'\n');
+            if (i + 1 < in.size() && in[i + 1] == u'\n')
+                ++i;
+        } else if (unit == 0x2028 || unit == 0x2029) {
+            units.push_back(u'\n');
+        } else {
+            units.push_back(unit);
+        }
+    }
+    return units;
+}
+
+bool NearEnough(QPoint a, QPoint b) { return (a - b).manhattanLength() < QGuiApplication::styleHints()->startDragDistance(); }
+
+} // namespace
+
+TextControl::TextControl(const TextGeometry& geometry, QWidget* widget)
+    : QObject(widget), geometry_(geometry), widget_(widget), store_([](char16_t) { return 0; }),
+      editing_(store_, clusters_)
+{
+}
+
+// ---- the text
+
+QString TextControl::text(std::int64_t from, std::int64_t to) const
+{
+    return FromUnits(store_.text(std::clamp<std::int64_t>(from, 0, store_.size()),
+                                 std::clamp<std::int64_t>(to, 0, store_.size())));
+}
+
+bool TextControl::setText(const QString& text)
+{
+    const std::u16string units = LineBreaksOf(text);
+    std::size_t same = 0;
+    const bool changed = store_.size() != std::int64_t(units.size())
+        || store_.scan(0, store_.size(), [&](char16_t unit) { return unit == units[same++]; }) != store_.size();
+    store_.clear();
+    store_.insert(0, units);
+    editing_.select(0, 0);
+    editing_.forgetHistory();
+    goalX_.reset();
+    return changed;
+}
+
+void TextControl::append(std::u16string_view units) { change(store_.size(), store_.size(), units); }
+
+void TextControl::replace(std::int64_t from, std::int64_t to, const QString& text)
+{
+    from = std::clamp<std::int64_t>(from, 0, store_.size());
+    to = std::clamp<std::int64_t>(to, from, store_.size());
+    userEdit(TextEditing::Kind::Other, from, to, LineBreaksOf(text));
+}
+
+// Every change of the text goes through here: the store, and the caret and
+// anchor behind the change.
+void TextControl::change(std::int64_t from, std::int64_t to, std::u16string_view text)
+{
+    if (from == to && text.empty())
+        return;
+    emit aboutToChange(from, to);
+    store_.remove(from, to);
+    store_.insert(from, text);
+    editing_.follow(from, to, std::int64_t(text.size()));
+    emit changed(from, to, std::int64_t(text.size()));
+}
+
+void TextControl::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
+{
+    if (from == to && text.empty())
+        return;
+    if (undoEnabled_)
+        editing_.record(kind, from, to, text);
+    change(from, to, text);
+    editing_.placeAfterEdit(from + std::int64_t(text.size()));
+    moved();
+}
+
+// Backspace takes one code point, as in Qt's boxes: the skin tone of 👍🏽, or
+// an accent typed after its letter, and never half of a surrogate pair; the
+// caret's other moves and Delete keep to whole characters.
+std::int64_t TextControl::previousCodePoint(std::int64_t position) const
+{
+    if (position <= 0)
+        return 0;
+    const bool pair = position >= 2 && QChar::isLowSurrogate(store_.at(position - 1))
+        && QChar::isHighSurrogate(store_.at(position - 2));
+    return position - (pair ? 2 : 1);
+}
+
+// Deletes from the caret to a position, or the selection when there is one.
+void TextControl::deleteTo(std::int64_t position)
+{
+    const std::int64_t start = editing_.selectionStart();
+    const std::int64_t end = editing_.selectionEnd();
+    if (start != end)
+        userEdit(TextEditing::Kind::Deletion, start, end, {});
+    else
+        userEdit(TextEditing::Kind::Deletion, std::min(start, position), std::max(start, position), {});
+}
+
+void TextControl::cut()
+{
+    if (!editing_.hasSelection())
+        return;
+    copy();
+    userEdit(TextEditing::Kind::Other, editing_.selectionStart(), editing_.selectionEnd(), {});
+}
+
+void TextControl::copy() const
+{
+    if (editing_.hasSelection())
+        QGuiApplication::clipboard()->setText(text(editing_.selectionStart(), editing_.selectionEnd()));
+}
+
+void TextControl::paste()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (!pasted.isEmpty())
+        userEdit(TextEditing::Kind::Other, editing_.selectionStart(), editing_.selectionEnd(), LineBreaksOf(pasted));
+}
+
+void TextControl::undo() { replay(editing_.takeUndo(), false); }
+
+void TextControl::redo() { replay(editing_.takeRedo(), true); }
+
+// Makes an edit again forwards (redo) or takes it back (undo).
+void TextControl::replay(const std::optional<TextEditing::Edit>& edit, bool forwards)
+{
+    if (!edit)
+        return;
+    const std::u16string& gone = forwards ? edit->removed : edit->inserted;
+    const std::u16string& made = forwards ? edit->inserted : edit->removed;
+    change(edit->at, edit->at + std::int64_t(gone.size()), made);
+    editing_.placeAfterEdit(edit->at + std::int64_t(made.size()));
+    moved();
+}
+
+// ---- the caret and the selection
+
+void TextControl::moveTo(TextPlace place, bool select, bool keepGoal)
+{
+    const std::optional<std::int64_t> goal = goalX_;
+    editing_.moveTo(place.position, select, place.upstream);
+    moved();
+    if (keepGoal)
+        goalX_ = goal;
+}
+
+// The caret or the selection moved, by the user or with the text: Up and
+// Down start again from where the caret now is.
+void TextControl::moved(bool reveal)
+{
+    goalX_.reset();
+    emit selectionChanged(reveal);
+}
+
+void TextControl::select(std::int64_t anchor, std::int64_t caret)
+{
+    editing_.select(anchor, caret);
+    moved();
+}
+
+void TextControl::selectAll()
+{
+    editing_.select(0, store_.size());
+    moved(false);
+    offerPrimarySelection();
+}
+
+void TextControl::moveRows(std::int64_t rows, bool select)
+{
+    const TextPlace from = caret();
+    if (!goalX_)
+        goalX_ = geometry_.xOf(from);
+    const std::int64_t row = geometry_.rowOf(from) + rows;
+    // Past the first row or the last, as in Qt's boxes, to the text's start or end.
+    const TextPlace to = row < 0 ? TextPlace{0} : row >= geometry_.rowCount() ? TextPlace{store_.size()}
+                                                                              : geometry_.placeIn(row, *goalX_);
+    moveTo(to, select, true);
+}
+
+// On X11 what is selected is offered to other programs at once, and a
+// middle click anywhere pastes it.
+void TextControl::offerPrimarySelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (editing_.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(text(editing_.selectionStart(), editing_.selectionEnd()), QClipboard::Selection);
+}
+
+// ---- keys
+
+bool TextControl::move(QKeyEvent* event)
+{
+    enum Where { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, LineStart, LineEnd, Start, End };
+    struct Move {
+        QKeySequence::StandardKey key;
+        Where where;
+        bool select;
+    };
+    static constexpr Move kMoves[] = {
+        {QKeySequence::MoveToNextChar, NextChar, false},         {QKeySequence::SelectNextChar, NextChar, true},
+        {QKeySequence::MoveToPreviousChar, PreviousChar, false}, {QKeySequence::SelectPreviousChar, PreviousChar, true},
+        {QKeySequence::MoveToNextWord, NextWord, false},         {QKeySequence::SelectNextWord, NextWord, true},
+        {QKeySequence::MoveToPreviousWord, PreviousWord, false}, {QKeySequence::SelectPreviousWord, PreviousWord, true},
+        {QKeySequence::MoveToNextLine, NextLine, false},         {QKeySequence::SelectNextLine, NextLine, true},
+        {QKeySequence::MoveToPreviousLine, PreviousLine, false}, {QKeySequence::SelectPreviousLine, PreviousLine, true},
+        {QKeySequence::MoveToStartOfLine, LineStart, false},     {QKeySequence::SelectStartOfLine, LineStart, true},
+        {QKeySequence::MoveToEndOfLine, LineEnd, false},         {QKeySequence::SelectEndOfLine, LineEnd, true},
+        {QKeySequence::MoveToStartOfDocument, Start, false},     {QKeySequence::SelectStartOfDocument, Start, true},
+        {QKeySequence::MoveToEndOfDocument, End, false},         {QKeySequence::SelectEndOfDocument, End, true},
+    };
+    const Move* move = nullptr;
+    for (const Move& each : kMoves) {
+        if (event->matches(each.key))
+            move = &each;
+    }
+    if (!move)
+        return false;
+
+    const std::int64_t caret = editing_.caret();
+    const bool collapse = !move->select && editing_.hasSelection();
+    TextPlace to{caret};
+    switch (move->where) {
+    case NextChar: to.position = collapse ? editing_.selectionEnd() : editing_.nextCharacter(caret); break;
+    case PreviousChar: to.position = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
+    case NextWord: to.position = editing_.nextWord(caret); break;
+    case PreviousWord: to.position = editing_.previousWord(caret); break;
+    case NextLine: moveRows(1, move->select); break;
+    case PreviousLine: moveRows(-1, move->select); break;
+    case LineStart: to = geometry_.rowStart(geometry_.rowOf(this->caret())); break;
+    case LineEnd:
+        to = geometry_.rowEnd(geometry_.rowOf(this->caret()));
+        // On a wrapped row the caret stays on it, before the space where it
+        // wrapped, as in Qt's boxes, so that what is typed next goes where
+        // the caret is seen.
+        if (to.upstream && to.position > 0 && store_.at(to.position - 1) == u' ')
+            to = {to.position - 1, false};
+        break;
+    case Start: to.position = 0; break;
+    case End: to.position = store_.size(); break;
+    }
+    if (move->where != NextLine && move->where != PreviousLine)
+        moveTo(to, move->select);
+    if (move->select)
+        offerPrimarySelection();
+    return true;
+}
+
+bool TextControl::keyPress(QKeyEvent* event)
+{
+    const std::int64_t start = editing_.selectionStart();
+    const std::int64_t end = editing_.selectionEnd();
+    const std::int64_t caret = editing_.caret();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (move(event)) {
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        deleteTo(editing_.previousWord(caret));
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        deleteTo(editing_.nextWord(caret));
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        // As Qt's boxes do: to the end of the line, or at its end, its break.
+        const std::int64_t lineEnd = store_.lineEnd(store_.lineOf(caret));
+        deleteTo(caret == lineEnd ? editing_.nextCharacter(caret) : lineEnd);
+    } else if (event->key() == Qt::Key_Backspace && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        deleteTo(previousCodePoint(caret));
+    } else if (event->matches(QKeySequence::Delete)) {
+        deleteTo(editing_.nextCharacter(caret));
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+               && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // Enter and Shift+Enter break the line; with Ctrl or Alt, as in Qt's
+        // boxes, the key is not the box's (in the send box it would send).
+        userEdit(TextEditing::Kind::LineBreak, start, end, u"\n");
+    } else if (const QString typed = event->text();
+               !typed.isEmpty() && !Invisible(typed.front().unicode())
+               && !(modifiers & Qt::ControlModifier && !(modifiers & Qt::AltModifier))) {
+        userEdit(TextEditing::Kind::Typing, start, end, Units(typed));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TextControl::inputMethod(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        userEdit(TextEditing::Kind::Typing, editing_.selectionStart(), editing_.selectionEnd(),
+                 Units(event->commitString()));
+    preedit_ = event->preeditString();
+    preeditCursor_ = int(preedit_.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = attribute.start;
+    }
+    emit updateRequest();
+    event->accept();
+}
+
+// ---- the mouse
+
+void TextControl::mousePress(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    pressedAt_ = at;
+    goalX_.reset();
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection() && !clipboard->text(QClipboard::Selection).isEmpty()) {
+            moveTo(geometry_.placeAt(at), false);
+            userEdit(TextEditing::Kind::Other, editing_.caret(), editing_.caret(),
+                     LineBreaksOf(clipboard->text(QClipboard::Selection)));
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const TextPlace place = geometry_.placeAt(at);
+    if (doubleClicked_.isValid() && doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && NearEnough(at, doubleClickedAt_)) {
+        doubleClicked_.invalidate();
+        pressed_ = Pressed::SelectingLines;
+        linesFrom_ = place.position;
+        selectLines(place.position, place.position);
+        return;
+    }
+    if (!(event->modifiers() & Qt::ShiftModifier) && editing_.hasSelection() && place.position >= editing_.selectionStart()
+        && place.position < editing_.selectionEnd()) {
+        pressed_ = Pressed::MaybeDragging;
+        return;
+    }
+    pressed_ = Pressed::Selecting;
+    moveTo(place, event->modifiers() & Qt::ShiftModifier);
+}
+
+// A triple click takes the whole line and its line break, as in Qt's
+// boxes; dragging on takes whole lines from that one to the mouse's.
+void TextControl::selectLines(std::int64_t from, std::int64_t to)
+{
+    const auto lineStart = [this](std::int64_t position) { return store_.lineStart(store_.lineOf(position)); };
+    const auto lineEnd = [this](std::int64_t position) {
+        return std::min(store_.lineEnd(store_.lineOf(position)) + 1, store_.size());
+    };
+    if (to >= from)
+        editing_.select(lineStart(from), lineEnd(to));
+    else
+        editing_.select(lineEnd(from), lineStart(to));
+    moved();
+}
+
+void TextControl::mouseMove(QPoint point)
+{
+    switch (pressed_) {
+    case Pressed::MaybeDragging:
+        if (!NearEnough(point, pressedAt_))
+            startDrag();
+        break;
+    case Pressed::Selecting: moveTo(geometry_.placeAt(point), true); break;
+    case Pressed::SelectingLines: selectLines(linesFrom_, geometry_.placeAt(point).position); break;
+    case Pressed::Nothing: break;
+    }
+}
+
+void TextControl::mouseRelease(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressed_ == Pressed::MaybeDragging)
+        moveTo(geometry_.placeAt(event->position().toPoint()), false);
+    if (event->button() == Qt::LeftButton)
+        offerPrimarySelection();
+    pressed_ = Pressed::Nothing;
+}
+
+void TextControl::mouseDoubleClick(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [from, to] = editing_.wordAround(geometry_.placeAt(event->position().toPoint()).position);
+    select(from, to);
+    offerPrimarySelection();
+    doubleClicked_.start();
+    doubleClickedAt_ = event->position().toPoint();
+    pressed_ = Pressed::Nothing;
+}
+
+void TextControl::contextMenu(QContextMenuEvent* event)
+{
+    const bool selected = editing_.hasSelection();
+    QMenu menu(widget_);
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto act) {
+        QAction* action = menu.addAction(QCoreApplication::translate("QWidgetTextControl", text));
+        connect(action, &QAction::triggered, this, act);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    if (undoEnabled_) {
+        add("&Undo", QKeySequence::Undo, editing_.canUndo(), [this] { undo(); });
+        add("&Redo", QKeySequence::Redo, editing_.canRedo(), [this] { redo(); });
+        menu.addSeparator();
+    }
+    add("Cu&t", QKeySequence::Cut, selected, [this] { cut(); });
+    add("&Copy", QKeySequence::Copy, selected, [this] { copy(); });
+    add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), [this] { paste(); });
+    add("Delete", QKeySequence::UnknownKey, selected,
+        [this] { userEdit(TextEditing::Kind::Deletion, editing_.selectionStart(), editing_.selectionEnd(), {}); });
+    menu.addSeparator();
+    add("Select All", QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+// ---- dragging and dropping
+
+void TextControl::startDrag()
+{
+    pressed_ = Pressed::Nothing;
+    const std::int64_t from = editing_.selectionStart();
+    const std::int64_t to = editing_.selectionEnd();
+    auto* mime = new QMimeData;
+    mime->setText(text(from, to));
+    auto* drag = new QDrag(widget_);
+    drag->setMimeData(mime);
+    droppedHere_ = false;
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved to another program: the text leaves this box.
+    if (done == Qt::MoveAction && !droppedHere_)
+        userEdit(TextEditing::Kind::Other, from, to, {});
+}
+
+void TextControl::dragMove(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    const std::int64_t at = geometry_.placeAt(event->position().toPoint()).position;
+    dropAt_ = at;
+    if (event->source() == widget_ && at > editing_.selectionStart() && at < editing_.selectionEnd()) {
+        event->ignore();
+    } else {
+        const bool moving = event->source() == widget_ && !(event->modifiers() & Qt::ControlModifier);
+        event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
+        event->accept();
+    }
+    emit updateRequest();
+}
+
+void TextControl::dragLeave()
+{
+    dropAt_.reset();
+    emit updateRequest();
+}
+
+void TextControl::drop(QDropEvent* event)
+{
+    dropAt_.reset();
+    const std::int64_t at = geometry_.placeAt(event->position().toPoint()).position;
+    if (event->source() == widget_ && !(event->modifiers() & Qt::ControlModifier)) {
+        if (at >= editing_.selectionStart() && at <= editing_.selectionEnd()) {
+            event->ignore();
+            emit updateRequest();
+            return;
+        }
+        moveSelectionTo(at);
+        droppedHere_ = true;
+        event->setDropAction(Qt::MoveAction);
+    } else {
+        const std::u16string dropped = LineBreaksOf(event->mimeData()->text());
+        userEdit(TextEditing::Kind::Other, at, at, dropped);
+        select(at, at + std::int64_t(dropped.size()));
+        event->setDropAction(Qt::CopyAction);
+    }
+    event->accept();
+}
+
+// The stretch from the selection to where it falls is made again with the
+// selection at its other end.
+void TextControl::moveSelectionTo(std::int64_t at)
+{
+    const std::int64_t from = editing_.selectionStart();
+    const std::int64_t to = editing_.selectionEnd();
+    at = std::clamp<std::int64_t>(at, 0, store_.size());
+    if (at >= from && at <= to)
+        return;
+    const std::u16string moving = store_.text(from, to);
+    const std::int64_t length = to - from;
+    if (at < from) {
+        userEdit(TextEditing::Kind::Other, at, to, moving + store_.text(at, from));
+        select(at, at + length);
+    } else {
+        userEdit(TextEditing::Kind::Other, from, at, store_.text(to, at) + moving);
+        select(at - length, at);
+    }
+}
