@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the two text boxes of the real window cost a user when they hold a
 // lot: with one 10 MB line in the receive box, a paint, a sideways scroll
-// step at the line's far end, and a click on "Smazat zápis"; with one 1 MB
-// line of digits without spaces in the send box, a key and a paste, each
-// until it is on the screen, and for comparison a key in Qt's own plain text
-// box wrapping anywhere. Memory per received character, for 10 MB of
+// step at the line's far end, and a click on "Smazat zápis"; with one line of
+// digits without spaces in the send box, 1 MB or 10 MB, a key and a paste,
+// each until it is on the screen, and for comparison a key in Qt's own plain
+// text box wrapping anywhere. Memory per received character, for 10 MB of
 // lines and for one 10 MB line arriving through the receive tick.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; under an X server
@@ -101,12 +101,15 @@ const QString& MegabyteOfDigits()
     return digits;
 }
 
-void KeyInTheSendBoxWithAMegabyteLine(benchmark::State& state)
+// A key at the end of one long line of digits and at its start: the rows
+// are wrapped again only until they fall where they fell before.
+void KeyInTheSendBoxWithALongLine(benchmark::State& state)
 {
     Window window;
     window.text1->setFocus();
-    window.text1->setText(MegabyteOfDigits());
-    QTest::keyClick(window.text1, Qt::Key_End, Qt::ControlModifier);
+    window.text1->setText(MegabyteOfDigits().repeated(int(state.range(0))));
+    QTest::keyClick(window.text1, state.range(1) ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    state.SetLabel(std::to_string(state.range(0)) + "MB_line_" + (state.range(1) ? "end" : "start"));
     for (auto _ : state) {
         QTest::keyClick(window.text1, Qt::Key_5);
         window.text1->viewport()->repaint();
@@ -191,7 +194,12 @@ void MemoryPerReceivedCharacter(benchmark::State& state)
 BENCHMARK(PaintWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ScrollStepAtTheFarEndOfATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ClickSmazatZapisWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(KeyInTheSendBoxWithAMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KeyInTheSendBoxWithALongLine)
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 BENCHMARK(KeyInTheSendBoxHoldingTenMegabytes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(KeyInAPlainTextEditWrappingAnywhere)->Arg(100 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
