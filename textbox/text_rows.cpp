@@ -39,12 +39,15 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
     // the work: from a row's start the wrapping depends only on the text
     // after it, which is what it was.
     auto realigned = starts_.end();
+    auto before = first + 1;
     const std::int64_t changeEnd = from + removed;
     const std::vector<std::int64_t> rows = wrap(*first, store_.size(), [&](std::int64_t start) {
         if (start < from + inserted)
             return false;
-        const auto before = std::lower_bound(first + 1, starts_.end(), start - delta);
-        if (before == starts_.end() || *before != start - delta || *before < changeEnd)
+        // The rows found and the old ones both go up: one walk along the old.
+        while (before != starts_.end() && (*before < start - delta || *before < changeEnd))
+            ++before;
+        if (before == starts_.end() || *before != start - delta)
             return false;
         realigned = before;
         return true;
@@ -135,25 +138,45 @@ std::int64_t TextRows::positionAt(std::int64_t rowStart, std::int64_t limit, std
 }
 
 // Each row is laid from its own start, so that where it ends depends only
-// on the text from there on.
+// on the text from there on: a row that wrapped after a space is laid again
+// from there, one that wrapped at a character or a line break goes on at once.
 template <typename Enough>
 std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Enough&& enough) const
 {
     std::vector<std::int64_t> rows{from};
-    for (std::int64_t rowBegin = from; rowBegin < to;) {
-        std::int64_t position = rowBegin;
+    for (std::int64_t scanFrom = from; scanFrom < to;) {
+        std::int64_t rowBegin = scanFrom;
+        std::int64_t position = scanFrom;
         std::int64_t used = 0;
         std::int64_t afterSpace = -1;
-        std::int64_t next = -1;
-        store_.scan(rowBegin, to, [&](char16_t unit) {
-            if (unit == u'\n') {
-                next = position + 1;
+        bool finished = false;
+        const auto startRow = [&](std::int64_t start) {
+            if (enough(start)) {
+                finished = true;
                 return false;
             }
-            const std::int64_t reached = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
+            rows.push_back(start);
+            rowBegin = start;
+            used = 0;
+            afterSpace = -1;
+            return true;
+        };
+        store_.scan(scanFrom, to, [&](char16_t unit) {
+            if (unit == u'\n') {
+                ++position;
+                return startRow(position);
+            }
+            std::int64_t reached = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
             if (reached > room_ && position > rowBegin && unit != u' ') {
-                next = afterSpace > rowBegin ? afterSpace : position;
-                return false;
+                if (const std::int64_t next = afterSpace; next > rowBegin) {
+                    // Laid again from its start, where this scan ends.
+                    if (startRow(next))
+                        scanFrom = next;
+                    return false;
+                }
+                if (!startRow(position))
+                    return false;
+                reached = unit == u'\t' ? NextTabStop(0) : store_.advance(unit);
             }
             used = reached;
             if (unit == u' ')
@@ -161,10 +184,8 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
             ++position;
             return true;
         });
-        if (next < 0 || enough(next))
+        if (finished || position >= to)
             break;
-        rows.push_back(next);
-        rowBegin = next;
     }
     return rows;
 }
