@@ -26,11 +26,11 @@ if(NOT PICAXE_TESTS OR NOT PICAXE_MINGW_CXX OR NOT PICAXE_WINE OR PICAXE_SANITIZ
   return()
 endif()
 
-# The window's and the text box's tests, built for Windows, under Wine with
-# the offscreen platform. Each is skipped (77) while the Windows program has
-# not been built.
-foreach(test tests/form1_tests tests/form1_fuzz_tests nolib/form1_missing_library_tests tests/text_view_tests
-             tests/text_store_tests tests/text_editing_tests)
+# The library's, the window's and the text box's tests, built for Windows,
+# under Wine with the offscreen platform. Each is skipped (77) while the
+# Windows program has not been built.
+foreach(test bin/rs232_windows_tests tests/form1_tests tests/form1_fuzz_tests nolib/form1_missing_library_tests
+             tests/text_view_tests tests/text_store_tests tests/text_editing_tests)
   get_filename_component(name ${test} NAME)
   add_test(NAME windows_${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-test ${PICAXE_WINDOWS_BUILD}/wineprefix ${PICAXE_WINE}
