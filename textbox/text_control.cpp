@@ -205,8 +205,8 @@ void TextControl::moveRows(std::int64_t rows, bool select)
         goalX_ = geometry_.xOf(from);
     const std::int64_t row = geometry_.rowOf(from) + rows;
     // Past the first row or the last, as in Qt's boxes, to the text's start or end.
-    const TextPlace to = row < 0 ? TextPlace{0} : row >= geometry_.rowCount() ? TextPlace{store_.size()}
-                                                                              : geometry_.placeIn(row, *goalX_);
+    const TextPlace to = row < 0 ? TextPlace{0} : !geometry_.hasRow(row) ? TextPlace{store_.size()}
+                                                                         : geometry_.placeIn(row, *goalX_);
     moveTo(to, select, true);
 }
 

@@ -48,9 +48,9 @@ public:
     virtual ~TextGeometry() = default;
     // The place nearest to a point, on the row under it.
     virtual TextPlace placeAt(QPoint point) const = 0;
-    // The row a place is shown on, and how many rows there are.
+    // The row a place is shown on, and whether there is a row.
     virtual std::int64_t rowOf(TextPlace place) const = 0;
-    virtual std::int64_t rowCount() const = 0;
+    virtual bool hasRow(std::int64_t row) const = 0;
     // How far a place lies from the start of its row.
     virtual std::int64_t xOf(TextPlace place) const = 0;
     // The place on a row nearest to x; its start and its end.

@@ -8,6 +8,9 @@ namespace {
 // A short row's line break is looked for this far before the line index is
 // asked, which costs a scan of a whole chunk.
 constexpr std::int64_t kShortRow = 1024;
+// Rows are wrapped this many units at a time past what is asked for, and
+// after a change this far past it when they do not realign sooner.
+constexpr std::int64_t kSlice = 16 * 1024;
 
 } // namespace
 
@@ -20,7 +23,37 @@ void TextRows::setRoom(std::int64_t room)
 void TextRows::rewrapAll()
 {
     if (lines_ == Lines::Wrap)
-        starts_ = wrap(0, store_.size(), [](std::int64_t) { return false; });
+        leaveUnwrapped(0);
+}
+
+void TextRows::leaveUnwrapped(std::int64_t from) const
+{
+    starts_.erase(std::upper_bound(starts_.begin(), starts_.end(), from), starts_.end());
+    if (starts_.empty() || starts_.back() != from)
+        starts_.push_back(from);
+    unwrapped_ = from < store_.size() ? from : -1;
+}
+
+void TextRows::settle(std::int64_t position, std::int64_t row) const
+{
+    if (unwrapped_ < 0 || (starts_.back() > position && std::int64_t(starts_.size()) > row + 1))
+        return;
+    const std::int64_t from = unwrapped_;
+    std::int64_t known = std::int64_t(starts_.size());
+    std::int64_t stop = -1;
+    const std::vector<std::int64_t> rows = wrap(from, store_.size(), [&](std::int64_t start) {
+        if (start > position + kSlice && known > row + 1) {
+            stop = start;
+            return true;
+        }
+        ++known;
+        return false;
+    });
+    starts_.insert(starts_.end(), rows.begin() + 1, rows.end());
+    if (stop >= 0)
+        leaveUnwrapped(stop);
+    else
+        unwrapped_ = -1;
 }
 
 void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t inserted)
@@ -30,6 +63,12 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
     if (lines_ != Lines::Wrap)
         return;
     const std::int64_t delta = inserted - removed;
+    // Past the rows known, the row before the last known is wrapped again
+    // with the rest when asked for.
+    if (unwrapped_ >= 0 && from >= unwrapped_) {
+        leaveUnwrapped(starts_.size() > 1 ? starts_[starts_.size() - 2] : 0);
+        return;
+    }
     // The row before the change's may now take in the start of the next,
     // within the same line; rows before it cannot change.
     auto first = std::upper_bound(starts_.begin(), starts_.end(), from) - 1;
@@ -40,6 +79,7 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
     // after it, which is what it was.
     auto realigned = starts_.end();
     auto before = first + 1;
+    std::int64_t stop = -1;
     const std::int64_t changeEnd = from + removed;
     const std::vector<std::int64_t> rows = wrap(*first, store_.size(), [&](std::int64_t start) {
         if (start < from + inserted)
@@ -47,13 +87,29 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
         // The rows found and the old ones both go up: one walk along the old.
         while (before != starts_.end() && (*before < start - delta || *before < changeEnd))
             ++before;
-        if (before == starts_.end() || *before != start - delta)
-            return false;
-        realigned = before;
-        return true;
+        if (before != starts_.end() && *before == start - delta) {
+            realigned = before;
+            return true;
+        }
+        if (start > from + inserted + kSlice) {
+            stop = start;
+            return true;
+        }
+        return false;
     });
+    if (stop >= 0 || realigned == starts_.end()) {
+        starts_.erase(first, starts_.end());
+        starts_.insert(starts_.end(), rows.begin(), rows.end());
+        if (stop >= 0)
+            leaveUnwrapped(stop);
+        else
+            unwrapped_ = -1;
+        return;
+    }
     for (auto after = realigned; after != starts_.end(); ++after)
         *after += delta;
+    if (unwrapped_ >= 0)
+        unwrapped_ += delta;
     const auto replaced = std::distance(first, realigned);
     if (replaced == std::ptrdiff_t(rows.size())) {
         std::copy(rows.begin(), rows.end(), first);
@@ -65,19 +121,44 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
 
 std::int64_t TextRows::count() const
 {
-    return lines_ == Lines::Wrap ? std::int64_t(starts_.size()) : store_.lineCount();
+    if (lines_ == Lines::RunOn)
+        return store_.lineCount();
+    settle(store_.size(), INT64_MAX - 1);
+    return std::int64_t(starts_.size());
+}
+
+// Each line not yet wrapped is a row, and every room's width of it one more.
+std::int64_t TextRows::estimatedCount() const
+{
+    if (lines_ == Lines::RunOn)
+        return store_.lineCount();
+    if (unwrapped_ < 0)
+        return std::int64_t(starts_.size());
+    const std::int64_t lines = store_.lineCount() - 1 - store_.lineOf(unwrapped_);
+    return std::int64_t(starts_.size()) + lines + store_.width(unwrapped_, store_.size()) / room_;
+}
+
+bool TextRows::has(std::int64_t row) const
+{
+    if (lines_ == Lines::RunOn)
+        return row >= 0 && row < store_.lineCount();
+    settle(-1, row);
+    return row >= 0 && row < std::int64_t(starts_.size());
 }
 
 std::int64_t TextRows::start(std::int64_t row) const
 {
-    return lines_ == Lines::Wrap ? starts_[std::size_t(row)] : store_.lineStart(row);
+    if (lines_ == Lines::RunOn)
+        return store_.lineStart(row);
+    settle(-1, row);
+    return starts_[std::size_t(row)];
 }
 
 std::int64_t TextRows::end(std::int64_t row) const
 {
     if (lines_ == Lines::RunOn)
         return store_.lineEnd(row);
-    const std::int64_t next = row + 1 < count() ? starts_[std::size_t(row + 1)] : store_.size();
+    const std::int64_t next = has(row + 1) ? starts_[std::size_t(row + 1)] : store_.size();
     return next > start(row) && store_.at(next - 1) == u'\n' ? next - 1 : next;
 }
 
@@ -93,6 +174,7 @@ std::int64_t TextRows::rowOf(std::int64_t position, bool upstream) const
 {
     if (lines_ == Lines::RunOn)
         return store_.lineOf(position);
+    settle(position, 0);
     const std::int64_t row =
         std::int64_t(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin()) - 1;
     // The end of a row that wrapped is the start of the next.
@@ -103,7 +185,7 @@ std::int64_t TextRows::rowOf(std::int64_t position, bool upstream) const
 
 bool TextRows::wrapsAt(std::int64_t row, std::int64_t position) const
 {
-    return row + 1 < count() && start(row + 1) == position && end(row) == position;
+    return has(row + 1) && start(row + 1) == position && end(row) == position;
 }
 
 std::int64_t TextRows::x(std::int64_t rowStart, std::int64_t position) const

@@ -6,9 +6,14 @@
 // A wrapped row ends where the next character would pass the width: after
 // the last space, or where there is none, at that character. Spaces never
 // pass the width: as in Qt's layouts they hang past the edge, so a word that
-// fits stays on its row with the space after it. After a change, rows are
-// wrapped again from the one before the change only until they fall where
-// they fell before, so a key costs the same in a line of any length.
+// fits stays on its row with the space after it.
+//
+// Rows are wrapped when they are first asked for, a slice at a time, so a
+// new text or width costs what is shown. After a change they are wrapped
+// again from the row before it until they fall where they fell before, or,
+// where they never do (a character typed at the start of a long line without
+// spaces moves every row after it), a little past it, the rest left for when
+// it is asked for: a key costs the same in a line of any length.
 #pragma once
 
 #include "text_store.h"
@@ -34,7 +39,13 @@ public:
     // After a change that replaced `removed` units at `from` by `inserted`.
     void changed(std::int64_t from, std::int64_t removed, std::int64_t inserted);
 
+    // How many rows there are; this wraps all that is left.
     std::int64_t count() const;
+    // The same, guessed from the widths and line breaks where the text is not
+    // yet wrapped, at no cost: for a scroll bar.
+    std::int64_t estimatedCount() const;
+    // Whether there is such a row.
+    bool has(std::int64_t row) const;
     std::int64_t start(std::int64_t row) const;
     // Where the row ends: before its line break, or where the next begins.
     std::int64_t end(std::int64_t row) const;
@@ -63,10 +74,19 @@ private:
     template <typename Enough>
     std::vector<std::int64_t> wrap(std::int64_t from, std::int64_t to, Enough&& enough) const;
     bool hasTabs(std::int64_t from, std::int64_t to) const { return store_.count(TextStore::Mark::Tab, from, to) > 0; }
+    // Wraps on until a row starts past the position and the row after the
+    // given one starts, or the text ends.
+    void settle(std::int64_t position, std::int64_t row) const;
+    // Rows are known up to the one starting here, and from here on the text
+    // is yet to be wrapped.
+    void leaveUnwrapped(std::int64_t from) const;
 
     const TextStore& store_;
     const Lines lines_;
     std::int64_t room_ = 1;
-    // With wrapping, where each row starts.
-    std::vector<std::int64_t> starts_{0};
+    // With wrapping, where each row starts, as far as it is known.
+    mutable std::vector<std::int64_t> starts_{0};
+    // The start of the last row known, where the text not yet wrapped
+    // begins; -1 when all of it is.
+    mutable std::int64_t unwrapped_ = -1;
 };

@@ -214,7 +214,7 @@ void TextView::updateScrollBars()
     const int rows = visibleRows();
     QScrollBar* vertical = verticalScrollBar();
     const QSignalBlocker quietVertical(vertical);
-    vertical->setRange(0, int(std::clamp<std::int64_t>(rows_.count() - rows, 0, INT_MAX)));
+    vertical->setRange(0, int(std::clamp<std::int64_t>(rows_.estimatedCount() - rows, 0, INT_MAX)));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
     if (rows_.lines() == Lines::Wrap)
@@ -294,7 +294,9 @@ std::int64_t TextView::positionIn(std::int64_t row, std::int64_t x) const
 std::int64_t TextView::rowAtY(std::int64_t y) const
 {
     const std::int64_t row = verticalScrollBar()->value() + (y - kMargin) / lineHeight_ - (y < kMargin ? 1 : 0);
-    return std::clamp<std::int64_t>(row, 0, rows_.count() - 1);
+    if (row <= 0)
+        return 0;
+    return rows_.has(row) ? row : rows_.count() - 1;
 }
 
 QRect TextView::characterRect(std::int64_t position) const
@@ -333,6 +335,8 @@ TextPlace TextView::rowEnd(std::int64_t row) const
 void TextView::ensureVisible(std::int64_t position)
 {
     const std::int64_t row = position == editing().caret() ? caretRow() : rows_.rowOf(position);
+    // Finding the row may have wrapped rows not known before.
+    updateScrollBars();
     QScrollBar* vertical = verticalScrollBar();
     if (row < vertical->value())
         vertical->setValue(int(row));
@@ -433,12 +437,13 @@ void TextView::paintEvent(QPaintEvent* event)
     const std::int64_t shownCaretRow = caretShown_ || !control_->preedit().isEmpty() ? caretRow() : -1;
     const qreal rowX = kMargin - qreal(left);
 
-    std::int64_t next = top + firstShown < rows_.count() ? rows_.start(top + firstShown) : 0;
-    for (std::int64_t row = top + firstShown; row <= top + lastShown && row < rows_.count(); ++row) {
+    const std::int64_t estimated = rows_.estimatedCount();
+    std::int64_t next = rows_.has(top + firstShown) ? rows_.start(top + firstShown) : 0;
+    for (std::int64_t row = top + firstShown; row <= top + lastShown && rows_.has(row); ++row) {
         const int y = int(row - top) * lineHeight_ + kMargin;
         const std::int64_t start = next;
         const std::int64_t end = rows_.endFrom(row, start);
-        next = rows_.lines() == Lines::Wrap ? (row + 1 < rows_.count() ? rows_.start(row + 1) : 0) : end + 1;
+        next = rows_.lines() == Lines::Wrap ? (rows_.has(row + 1) ? rows_.start(row + 1) : 0) : end + 1;
         if (isShaped(start, end) || (row == shownCaretRow && !control_->preedit().isEmpty())) {
             paintShapedRow(painter, row, start, end, rowX, y);
             continue;
@@ -473,6 +478,10 @@ void TextView::paintEvent(QPaintEvent* event)
         const QRect at = characterRect(*dropAt);
         painter.fillRect(QRect(at.left(), at.top(), 1, at.height()), textColor);
     }
+    // Rows wrapped for this paint make the guess of how many there are
+    // better; the scroll bar follows after the paint.
+    if (rows_.estimatedCount() != estimated)
+        QMetaObject::invokeMethod(this, &TextView::updateScrollBars, Qt::QueuedConnection);
 }
 
 // ---- events, passed on to the control

@@ -126,7 +126,7 @@ private:
     // TextGeometry, for the control.
     TextPlace placeAt(QPoint point) const override;
     std::int64_t rowOf(TextPlace place) const override { return rows_.rowOf(place.position, place.upstream); }
-    std::int64_t rowCount() const override { return rows_.count(); }
+    bool hasRow(std::int64_t row) const override { return rows_.has(row); }
     std::int64_t xOf(TextPlace place) const override { return xIn(rowOf(place), place.position); }
     TextPlace placeIn(std::int64_t row, std::int64_t x) const override;
     TextPlace rowStart(std::int64_t row) const override { return {rows_.start(row)}; }

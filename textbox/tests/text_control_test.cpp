@@ -19,10 +19,11 @@ public:
 
     TextPlace placeAt(QPoint point) const override
     {
-        return placeIn(std::clamp<std::int64_t>(point.y() / kCell, 0, rowCount() - 1), point.x() * kSubpixels / kCell);
+        return placeIn(std::clamp<std::int64_t>(point.y() / kCell, 0, store->lineCount() - 1),
+                       point.x() * kSubpixels / kCell);
     }
     std::int64_t rowOf(TextPlace place) const override { return store->lineOf(place.position); }
-    std::int64_t rowCount() const override { return store->lineCount(); }
+    bool hasRow(std::int64_t row) const override { return row >= 0 && row < store->lineCount(); }
     std::int64_t xOf(TextPlace place) const override
     {
         return (place.position - store->lineStart(rowOf(place))) * kSubpixels;

@@ -105,4 +105,41 @@ TEST(Rows, RewrappingWhatAnEditTouchedGivesTheRowsOfTheWholeText)
     }
 }
 
+// In a text longer than what is wrapped at a time, after edits anywhere,
+// rows asked for in any order, and the guess of their number before all are
+// known, are those of wrapping the whole text.
+TEST(Rows, RowsWrappedWhenAskedForAreTheRowsOfTheWholeText)
+{
+    std::mt19937 random(11);
+    TextStore store(OnePixel);
+    std::u16string text;
+    for (int i = 0; i < 60000; ++i)
+        text += random() % 40 == 0 ? u' ' : random() % 3000 == 0 ? u'\n' : char16_t(u'0' + random() % 10);
+    store.insert(0, text);
+    TextRows rows(store, TextRows::Lines::Wrap);
+    rows.setRoom(7 * kSubpixels);
+    for (int step = 0; step < 60; ++step) {
+        const std::int64_t from = std::int64_t(random() % std::uint32_t(store.size() + 1));
+        const std::int64_t to = std::min<std::int64_t>(store.size(), from + std::int64_t(random() % 3));
+        const std::u16string inserted = random() % 2 ? u"4" : u"";
+        store.remove(from, to);
+        store.insert(from, inserted);
+        rows.changed(from, to - from, std::int64_t(inserted.size()));
+        TextRows whole(store, TextRows::Lines::Wrap);
+        whole.setRoom(7 * kSubpixels);
+        const std::vector<std::int64_t> expected = Starts(whole);
+        EXPECT_GE(rows.estimatedCount(), 1);
+        for (int ask = 0; ask < 20; ++ask) {
+            const std::int64_t position = std::int64_t(random() % std::uint32_t(store.size() + 1));
+            const std::int64_t row = std::int64_t(std::upper_bound(expected.begin(), expected.end(), position) - expected.begin()) - 1;
+            ASSERT_EQ(rows.rowOf(position), row) << "step " << step << ", position " << position;
+            ASSERT_EQ(rows.start(row), expected[std::size_t(row)]);
+            ASSERT_EQ(rows.has(row + 1), row + 1 < std::int64_t(expected.size()));
+        }
+        if (step % 10 == 0) {
+            ASSERT_EQ(Starts(rows), expected) << "after step " << step;
+        }
+    }
+}
+
 } // namespace
