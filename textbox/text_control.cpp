@@ -345,7 +345,6 @@ void TextControl::mousePress(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     pressedAt_ = at;
-    goalX_.reset();
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection() && !clipboard->text(QClipboard::Selection).isEmpty()) {
