@@ -16,9 +16,6 @@
 
 namespace {
 
-// Characters that have no glyph of their own, which typing never inserts.
-bool Invisible(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit < 0xA0); }
-
 // Text from outside (a paste, a drop, a whole new text): CR LF, CR, LF and
 // Qt's paragraph and line separators each make one line break.
 std::u16string LineBreaksOf(const QString& text)

@@ -43,9 +43,6 @@ constexpr int kAutoScrollPeriodMs = 50;
 constexpr Qt::InputMethodQueries kCaretQueries = Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition
     | Qt::ImSurroundingText | Qt::ImCurrentSelection;
 
-// Characters that have no glyph of their own: controls, which take no room.
-bool Invisible(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit < 0xA0); }
-
 qreal Pixels(std::int64_t subpixels) { return qreal(subpixels) / kSubpixels; }
 std::int64_t Subpixels(qreal pixels) { return std::llround(pixels * kSubpixels); }
 
