@@ -45,4 +45,5 @@ add_test(NAME windows_installer_tests
                  ${PICAXE_WINE}
                  ${PROJECT_SOURCE_DIR}/tools/windows-installer-test
                  ${CMAKE_BINARY_DIR}/picaxe-terminal-${PROJECT_VERSION}-setup.exe)
-set_tests_properties(windows_installer_tests PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK wine)
+# One X server at a time: two started at once may pick the same display.
+set_tests_properties(windows_installer_tests PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK "wine;x_server")
