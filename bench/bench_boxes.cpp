@@ -5,7 +5,8 @@
 // digits without spaces in the send box, 1 MB or 10 MB, a key and a paste,
 // each until it is on the screen, and for comparison a key in Qt's own plain
 // text box wrapping anywhere. Memory per received character, for 10 MB of
-// lines and for one 10 MB line arriving through the receive tick.
+// lines and for one 10 MB line arriving through the receive tick, and how far
+// memory rises when the user deletes all that was received and undoes it.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; under an X server
 // (QT_QPA_PLATFORM=xcb) the figures include the trip to the server.
@@ -24,7 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -191,6 +194,44 @@ void MemoryPerReceivedCharacter(benchmark::State& state)
     }
 }
 
+// The resident set's peak (VmHWM, reset through clear_refs) above what it
+// was, in kB.
+long ResidentPeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void ResetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The user's Ctrl+A, Delete and Ctrl+Z on 10 MB of received lines: how far
+// the resident set rises above what it was while the box held the text.
+void MemoryOfDeletingAllReceivedAndUndoing(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window;
+        window.text4->setText(QStringLiteral("1234567890").repeated(8).append(QStringLiteral("\r\n")).repeated(10 * 1024 * 1024 / 82));
+        window.text4->setFocus();
+        QApplication::processEvents();
+        ResetResidentPeak();
+        const long held = ResidentPeakKb();
+        QTest::keyClick(window.text4, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.text4, Qt::Key_Delete);
+        const long deleting = ResidentPeakKb();
+        ResetResidentPeak();
+        QTest::keyClick(window.text4, Qt::Key_Z, Qt::ControlModifier);
+        const long undoing = ResidentPeakKb();
+        state.counters["delete_peak_MB"] = double(deleting - held) / 1024;
+        state.counters["undo_peak_MB"] = double(undoing - held) / 1024;
+        state.counters["text_back"] = window.text4->length() > 10'000'000 ? 1 : 0;
+    }
+}
+
 BENCHMARK(PaintWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ScrollStepAtTheFarEndOfATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ClickSmazatZapisWithATenMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -204,6 +245,7 @@ BENCHMARK(KeyInTheSendBoxHoldingTenMegabytes)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(KeyInAPlainTextEditWrappingAnywhere)->Arg(100 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MemoryOfDeletingAllReceivedAndUndoing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

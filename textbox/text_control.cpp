@@ -70,7 +70,11 @@ bool TextControl::setText(const QString& text)
     return changed;
 }
 
-void TextControl::append(std::u16string_view units) { change(store_.size(), store_.size(), units); }
+void TextControl::append(std::u16string_view units)
+{
+    if (!units.empty())
+        change(store_.size(), store_.size(), units, std::int64_t(units.size()));
+}
 
 void TextControl::replace(std::int64_t from, std::int64_t to, const QString& text)
 {
@@ -80,26 +84,27 @@ void TextControl::replace(std::int64_t from, std::int64_t to, const QString& tex
 }
 
 // Every change of the text goes through here: the store, and the caret and
-// anchor behind the change.
-void TextControl::change(std::int64_t from, std::int64_t to, std::u16string_view text)
+// anchor behind the change. What the store gave up is given back.
+template <typename Text>
+TextPieces TextControl::change(std::int64_t from, std::int64_t to, Text text, std::int64_t length)
 {
-    if (from == to && text.empty())
-        return;
     emit aboutToChange(from, to);
-    store_.remove(from, to);
-    store_.insert(from, text);
-    editing_.follow(from, to, std::int64_t(text.size()));
-    emit changed(from, to, std::int64_t(text.size()));
+    TextPieces removed = store_.take(from, to);
+    store_.insert(from, std::move(text));
+    editing_.follow(from, to, length);
+    emit changed(from, to, length);
+    return removed;
 }
 
 void TextControl::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
 {
     if (from == to && text.empty())
         return;
+    const std::int64_t length = std::int64_t(text.size());
+    TextPieces removed = change(from, to, text, length);
     if (undoEnabled_)
-        editing_.record(kind, from, to, text);
-    change(from, to, text);
-    editing_.placeAfterEdit(from + std::int64_t(text.size()));
+        editing_.record(kind, from, std::move(removed), length);
+    editing_.placeAfterEdit(from + length);
     moved();
 }
 
@@ -147,20 +152,27 @@ void TextControl::paste()
         userEdit(TextEditing::Kind::Other, editing_.selectionStart(), editing_.selectionEnd(), LineBreaksOf(pasted));
 }
 
-void TextControl::undo() { replay(editing_.takeUndo(), false); }
-
-void TextControl::redo() { replay(editing_.takeRedo(), true); }
-
-// Makes an edit again forwards (redo) or takes it back (undo).
-void TextControl::replay(const std::optional<TextEditing::Edit>& edit, bool forwards)
+void TextControl::undo()
 {
-    if (!edit)
-        return;
-    const std::u16string& gone = forwards ? edit->removed : edit->inserted;
-    const std::u16string& made = forwards ? edit->inserted : edit->removed;
-    change(edit->at, edit->at + std::int64_t(gone.size()), made);
-    editing_.placeAfterEdit(edit->at + std::int64_t(made.size()));
+    if (std::optional<TextEditing::Edit> edit = editing_.takeUndo())
+        editing_.undone(swap(std::move(*edit)));
+}
+
+void TextControl::redo()
+{
+    if (std::optional<TextEditing::Edit> edit = editing_.takeRedo())
+        editing_.redone(swap(std::move(*edit)));
+}
+
+// Undoing and redoing are one move: the text kept in the step and the text
+// in the store change places.
+TextEditing::Edit TextControl::swap(TextEditing::Edit edit)
+{
+    const std::int64_t length = Length(edit.text);
+    TextPieces taken = change(edit.at, edit.at + edit.length, std::move(edit.text), length);
+    editing_.placeAfterEdit(edit.at + length);
     moved();
+    return {edit.at, std::move(taken), length};
 }
 
 // ---- the caret and the selection

@@ -139,14 +139,15 @@ signals:
 private:
     enum class Pressed { Nothing, Selecting, SelectingLines, MaybeDragging };
 
-    void change(std::int64_t from, std::int64_t to, std::u16string_view text);
+    template <typename Text>
+    TextPieces change(std::int64_t from, std::int64_t to, Text text, std::int64_t length);
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
+    TextEditing::Edit swap(TextEditing::Edit edit);
     void moveTo(TextPlace place, bool select, bool keepGoal = false);
     void moved(bool reveal = true);
     bool move(QKeyEvent* event);
     std::int64_t previousCodePoint(std::int64_t position) const;
     void deleteTo(std::int64_t position);
-    void replay(const std::optional<TextEditing::Edit>& edit, bool forwards);
     void offerPrimarySelection() const;
     void selectLines(std::int64_t from, std::int64_t to);
     void startDrag();

@@ -109,29 +109,31 @@ void TextEditing::follow(std::int64_t from, std::int64_t to, std::int64_t insert
     anchor_ = moved(anchor_);
 }
 
-void TextEditing::record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
+void TextEditing::record(Kind kind, std::int64_t at, TextPieces removed, std::int64_t inserted)
 {
-    Edit edit{from, store_.text(from, to), std::u16string(text)};
     redo_.clear();
     Edit* last = undo_.empty() ? nullptr : &undo_.back();
     bool merged = false;
     if (last && open_ && kind == lastKind_) {
-        if (kind == Kind::Typing && edit.removed.empty() && last->at + std::int64_t(last->inserted.size()) == from) {
-            last->inserted += edit.inserted;
+        const std::int64_t removedLength = Length(removed);
+        if (kind == Kind::Typing && removed.empty() && last->at + last->length == at) {
+            last->length += inserted;
             merged = true;
-        } else if (kind == Kind::Deletion && edit.inserted.empty() && last->inserted.empty()) {
-            if (to == last->at) {
-                last->at = from;
-                last->removed.insert(0, edit.removed);
+        } else if (kind == Kind::Deletion && inserted == 0 && last->length == 0) {
+            if (at + removedLength == last->at) {
+                last->at = at;
+                last->text.insert(last->text.begin(), std::make_move_iterator(removed.begin()),
+                                  std::make_move_iterator(removed.end()));
                 merged = true;
-            } else if (from == last->at) {
-                last->removed += edit.removed;
+            } else if (at == last->at) {
+                last->text.insert(last->text.end(), std::make_move_iterator(removed.begin()),
+                                  std::make_move_iterator(removed.end()));
                 merged = true;
             }
         }
     }
     if (!merged)
-        undo_.push_back(std::move(edit));
+        undo_.push_back(Edit{at, std::move(removed), inserted});
     lastKind_ = kind;
     open_ = kind == Kind::Typing || kind == Kind::Deletion;
 }
@@ -143,18 +145,12 @@ void TextEditing::forgetHistory()
     open_ = false;
 }
 
-// Moves the last step of one history to the other and gives it.
-std::optional<TextEditing::Edit> TextEditing::take(std::vector<Edit>& from, std::vector<Edit>& to)
+std::optional<TextEditing::Edit> TextEditing::take(std::vector<Edit>& from)
 {
     if (from.empty())
         return std::nullopt;
     Edit edit = std::move(from.back());
     from.pop_back();
-    to.push_back(edit);
     open_ = false;
     return edit;
 }
-
-std::optional<TextEditing::Edit> TextEditing::takeUndo() { return take(undo_, redo_); }
-
-std::optional<TextEditing::Edit> TextEditing::takeRedo() { return take(redo_, undo_); }

@@ -37,11 +37,13 @@ public:
 
     enum class Kind { Typing, Deletion, LineBreak, Other };
 
-    // One step of undo: the text at `at` was `removed` and became `inserted`.
+    // One step of undo or redo: at `at` the store holds `length` units that
+    // took the place of `text`, which is kept here, the very text the store
+    // gave up and not a copy. Undoing or redoing it swaps the two.
     struct Edit {
         std::int64_t at;
-        std::u16string removed;
-        std::u16string inserted;
+        TextPieces text;
+        std::int64_t length;
     };
 
     TextEditing(const TextStore& store, const Clusters& clusters) : store_(store), clusters_(clusters) {}
@@ -81,21 +83,23 @@ public:
     // inserted stays in front of it, as one at the end stays when text arrives.
     void follow(std::int64_t from, std::int64_t to, std::int64_t inserted);
 
-    // Notes an edit made by the user for undo, before the store changes.
-    void record(Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
+    // Notes an edit made by the user for undo, after the store changed: at
+    // `at` it gave up `removed` for `inserted` units.
+    void record(Kind kind, std::int64_t at, TextPieces removed, std::int64_t inserted);
     // The next edit starts a step of its own (the caret was moved).
     void forgetHistory();
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
-    // The edit that undoes the last step, moved to redo; what to change is
-    // [at, at + inserted) back into removed.
-    std::optional<Edit> takeUndo();
-    // The edit that makes an undone step again, moved back to undo.
-    std::optional<Edit> takeRedo();
+    // The last step to undo or redo, taken off its history; once swapped,
+    // it goes on the other with undone() or redone().
+    std::optional<Edit> takeUndo() { return take(undo_); }
+    std::optional<Edit> takeRedo() { return take(redo_); }
+    void undone(Edit edit) { redo_.push_back(std::move(edit)); }
+    void redone(Edit edit) { undo_.push_back(std::move(edit)); }
 
 private:
-    std::optional<Edit> take(std::vector<Edit>& from, std::vector<Edit>& to);
+    std::optional<Edit> take(std::vector<Edit>& from);
 
     const TextStore& store_;
     const Clusters& clusters_;

@@ -78,21 +78,26 @@ std::u16string TextStore::text(std::int64_t from, std::int64_t to) const
     return out;
 }
 
-// The lines that the text just inserted at the position made or lengthened
-// may be wider than any before.
-void TextStore::noteWidths(std::int64_t position, std::u16string_view text)
+std::int64_t Length(const TextPieces& pieces)
 {
-    const std::int64_t line = lineOf(position);
-    std::int64_t running = width(lineStart(line), position);
-    for (const char16_t unit : text) {
+    std::int64_t length = 0;
+    for (const std::u16string& piece : pieces)
+        length += static_cast<std::int64_t>(piece.size());
+    return length;
+}
+
+void TextStore::noteWidths(std::int64_t position, std::int64_t length)
+{
+    std::int64_t running = width(lineStart(lineOf(position)), position);
+    scan(position, position + length, [&](char16_t unit) {
         if (unit == u'\n') {
             widest_ = std::max(widest_, running);
             running = 0;
         } else {
             running += advance(unit);
         }
-    }
-    const std::int64_t after = position + static_cast<std::int64_t>(text.size());
+    });
+    const std::int64_t after = position + length;
     widest_ = std::max(widest_, running + width(after, lineEnd(lineOf(after))));
 }
 
@@ -132,15 +137,63 @@ void TextStore::insert(std::int64_t position, std::u16string_view text)
                        std::make_move_iterator(made.end()));
     }
     recount(index);
-    noteWidths(position, text);
+    noteWidths(position, static_cast<std::int64_t>(text.size()));
 }
 
-void TextStore::remove(std::int64_t from, std::int64_t to)
+void TextStore::insert(std::int64_t position, TextPieces pieces)
+{
+    const std::int64_t length = Length(pieces);
+    if (length <= static_cast<std::int64_t>(kChunk)) {
+        std::u16string joined;
+        joined.reserve(static_cast<std::size_t>(length));
+        for (const std::u16string& piece : pieces)
+            joined += piece;
+        insert(position, joined);
+        return;
+    }
+    // The chunk at the position is cut in two and the pieces go between,
+    // small ones joined up to a chunk.
+    const std::size_t index = chunkOf(position);
+    Chunk& cut = chunks_[index];
+    const std::size_t offset = static_cast<std::size_t>(position - charsBefore_[index]);
+    Chunk tail;
+    tail.text.assign(cut.text, offset, std::u16string::npos);
+    cut.text.erase(offset);
+    measureChunk(cut);
+    std::vector<Chunk> made;
+    for (std::u16string& piece : pieces) {
+        for (std::size_t at = 0; at < piece.size(); at += kChunk) {
+            if (!made.empty() && made.back().text.size() + std::min(kChunk, piece.size() - at) <= kChunk) {
+                made.back().text.append(piece, at, kChunk);
+            } else if (at == 0 && piece.size() <= kChunk) {
+                made.emplace_back();
+                made.back().text = std::move(piece);
+            } else {
+                made.emplace_back();
+                made.back().text.assign(piece, at, kChunk);
+            }
+        }
+        std::u16string().swap(piece);
+    }
+    if (!tail.text.empty())
+        made.push_back(std::move(tail));
+    for (Chunk& chunk : made)
+        measureChunk(chunk);
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+    if (chunks_[index].text.empty())
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(index));
+    recount(index);
+    noteWidths(position, length);
+}
+
+TextPieces TextStore::take(std::int64_t from, std::int64_t to)
 {
     from = std::clamp<std::int64_t>(from, 0, size());
     to = std::clamp<std::int64_t>(to, from, size());
     if (from == to)
-        return;
+        return {};
+    TextPieces taken;
     const std::size_t first = chunkOf(from);
     std::size_t index = first;
     std::int64_t left = to - from;
@@ -148,7 +201,13 @@ void TextStore::remove(std::int64_t from, std::int64_t to)
     while (left > 0) {
         Chunk& chunk = chunks_[index];
         const std::size_t take = std::min(chunk.text.size() - offset, static_cast<std::size_t>(left));
-        chunk.text.erase(offset, take);
+        if (take == chunk.text.size()) {
+            taken.push_back(std::move(chunk.text));
+            chunk.text.clear();
+        } else {
+            taken.emplace_back(chunk.text, offset, take);
+            chunk.text.erase(offset, take);
+        }
         measureChunk(chunk);
         left -= static_cast<std::int64_t>(take);
         offset = 0;
@@ -161,6 +220,7 @@ void TextStore::remove(std::int64_t from, std::int64_t to)
     if (chunks_.empty())
         chunks_.emplace_back();
     recount(first);
+    return taken;
 }
 
 void TextStore::clear()

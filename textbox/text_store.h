@@ -25,6 +25,11 @@
 // are, so that sums of many advances do not drift.
 constexpr std::int64_t kSubpixels = 64;
 
+// Text taken out of a store as it was kept there, in pieces of at most a
+// chunk, so that taking it out and putting it back copies at most its ends.
+using TextPieces = std::vector<std::u16string>;
+std::int64_t Length(const TextPieces& pieces);
+
 class TextStore {
 public:
     // Units counted along the text.
@@ -50,7 +55,13 @@ public:
     std::u16string text(std::int64_t from, std::int64_t to) const;
 
     void insert(std::int64_t position, std::u16string_view text);
-    void remove(std::int64_t from, std::int64_t to);
+    // Puts pieces in as chunks of their own where they are large: what the
+    // pieces held is the store's, not a copy.
+    void insert(std::int64_t position, TextPieces pieces);
+    void remove(std::int64_t from, std::int64_t to) { take(from, to); }
+    // Removes the text between two positions and gives it: whole chunks as
+    // they were, without a copy.
+    TextPieces take(std::int64_t from, std::int64_t to);
     void clear();
 
     std::int64_t lineStart(std::int64_t line) const;
@@ -156,7 +167,8 @@ private:
     std::size_t chunkOf(std::int64_t position) const;
     void measureChunk(Chunk& chunk) const;
     void recount(std::size_t from);
-    void noteWidths(std::int64_t position, std::u16string_view text);
+    // The lines that text just inserted made or lengthened may be wider than any before.
+    void noteWidths(std::int64_t position, std::int64_t length);
 
     Measure measure_;
     mutable std::vector<std::int32_t> advances_;

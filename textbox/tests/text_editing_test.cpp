@@ -20,18 +20,20 @@ struct Box {
 
     void edit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view inserted)
     {
-        editing.record(kind, from, to, inserted);
-        store.remove(from, to);
+        TextPieces removed = store.take(from, to);
         store.insert(from, inserted);
+        editing.record(kind, from, std::move(removed), std::int64_t(inserted.size()));
         editing.placeAfterEdit(from + std::int64_t(inserted.size()));
     }
 
     void undo()
     {
-        const auto edit = editing.takeUndo();
+        auto edit = editing.takeUndo();
         ASSERT_TRUE(edit.has_value());
-        store.remove(edit->at, edit->at + std::int64_t(edit->inserted.size()));
-        store.insert(edit->at, edit->removed);
+        const std::int64_t length = Length(edit->text);
+        TextPieces taken = store.take(edit->at, edit->at + edit->length);
+        store.insert(edit->at, std::move(edit->text));
+        editing.undone({edit->at, std::move(taken), length});
     }
 
     TextStore store{OnePixel};

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"insertAtTheStartOfALaterChunk",
              {Append(std::u16string(2 * kChunk, u'z')), Insert(std::int64_t(kChunk), u"\n\n")}}));
 
-// Random edits of a text full of line breaks, around the chunk boundaries.
+// Random edits of a text full of line breaks, around the chunk boundaries;
+// some take a stretch out whole and put it back elsewhere, as undo does.
 TEST(TextStore, RandomEditsAnswerAsThePlainTextDoes)
 {
     std::mt19937 random(9);
@@ -133,6 +134,18 @@ TEST(TextStore, RandomEditsAnswerAsThePlainTextDoes)
         if (random() % 3 == 0 && size > 0) {
             const std::int64_t to = std::min(size, at + std::int64_t(random() % 3000));
             Remove(at, to)(store, plain);
+        } else if (random() % 4 == 0 && size > 0) {
+            const std::int64_t to = std::min(size, at + std::int64_t(random() % 9000));
+            TextPieces taken = store.take(at, to);
+            const std::u16string moved = plain.text.substr(std::size_t(at), std::size_t(to - at));
+            std::u16string joined;
+            for (const std::u16string& piece : taken)
+                joined += piece;
+            ASSERT_EQ(joined, moved);
+            plain.text.erase(std::size_t(at), moved.size());
+            const std::int64_t back = std::uniform_int_distribution<std::int64_t>(0, store.size())(random);
+            store.insert(back, std::move(taken));
+            plain.text.insert(std::size_t(back), moved);
         } else {
             Insert(at, pieces[random() % std::size(pieces)])(store, plain);
         }
