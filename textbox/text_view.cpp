@@ -477,8 +477,8 @@ void TextView::paintEvent(QPaintEvent* event)
     }
     // Rows wrapped for this paint make the guess of how many there are
     // better; the scroll bar follows after the paint.
-    if (rows_.estimatedCount() != estimated)
-        QMetaObject::invokeMethod(this, &TextView::updateScrollBars, Qt::QueuedConnection);
+    if (rows_.estimatedCount() != estimated && !scrollBarsDue_.isActive())
+        scrollBarsDue_.start(0, this);
 }
 
 // ---- events, passed on to the control
@@ -615,6 +615,11 @@ void TextView::focusOutEvent(QFocusEvent* event)
 
 void TextView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == scrollBarsDue_.timerId()) {
+        scrollBarsDue_.stop();
+        updateScrollBars();
+        return;
+    }
     if (event->timerId() == autoScroll_.timerId()) {
         if (control_->selecting())
             scrollTowards(mouseAt_);

@@ -166,6 +166,8 @@ private:
     QBasicTimer blink_;
     // Scrolls while the mouse selects from outside the box.
     QBasicTimer autoScroll_;
+    // The scroll bars follow rows that a paint wrapped, after it.
+    QBasicTimer scrollBarsDue_;
     QPoint mouseAt_;
     // The removed text, for accessibility tools, while a change is made.
     QString removedText_;
