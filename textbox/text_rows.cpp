@@ -28,17 +28,19 @@ void TextRows::rewrapAll()
 
 void TextRows::leaveUnwrapped(std::int64_t from) const
 {
+    partial_ = from >= 0 && from < store_.size();
+    if (from < 0)
+        return;
     starts_.erase(std::upper_bound(starts_.begin(), starts_.end(), from), starts_.end());
     if (starts_.empty() || starts_.back() != from)
         starts_.push_back(from);
-    unwrapped_ = from < store_.size() ? from : -1;
 }
 
 void TextRows::settle(std::int64_t position, std::int64_t row) const
 {
-    if (unwrapped_ < 0 || (starts_.back() > position && std::int64_t(starts_.size()) > row + 1))
+    if (!partial_ || (starts_.back() > position && std::int64_t(starts_.size()) > row + 1))
         return;
-    const std::int64_t from = unwrapped_;
+    const std::int64_t from = starts_.back();
     std::int64_t known = std::int64_t(starts_.size());
     std::int64_t stop = -1;
     const std::vector<std::int64_t> rows = wrap(from, store_.size(), [&](std::int64_t start) {
@@ -50,10 +52,7 @@ void TextRows::settle(std::int64_t position, std::int64_t row) const
         return false;
     });
     starts_.insert(starts_.end(), rows.begin() + 1, rows.end());
-    if (stop >= 0)
-        leaveUnwrapped(stop);
-    else
-        unwrapped_ = -1;
+    leaveUnwrapped(stop);
 }
 
 void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t inserted)
@@ -65,7 +64,7 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
     const std::int64_t delta = inserted - removed;
     // Past the rows known, the row before the last known is wrapped again
     // with the rest when asked for.
-    if (unwrapped_ >= 0 && from >= unwrapped_) {
+    if (partial_ && from >= starts_.back()) {
         leaveUnwrapped(starts_.size() > 1 ? starts_[starts_.size() - 2] : 0);
         return;
     }
@@ -100,16 +99,11 @@ void TextRows::changed(std::int64_t from, std::int64_t removed, std::int64_t ins
     if (stop >= 0 || realigned == starts_.end()) {
         starts_.erase(first, starts_.end());
         starts_.insert(starts_.end(), rows.begin(), rows.end());
-        if (stop >= 0)
-            leaveUnwrapped(stop);
-        else
-            unwrapped_ = -1;
+        leaveUnwrapped(stop);
         return;
     }
     for (auto after = realigned; after != starts_.end(); ++after)
         *after += delta;
-    if (unwrapped_ >= 0)
-        unwrapped_ += delta;
     const auto replaced = std::distance(first, realigned);
     if (replaced == std::ptrdiff_t(rows.size())) {
         std::copy(rows.begin(), rows.end(), first);
@@ -132,10 +126,11 @@ std::int64_t TextRows::estimatedCount() const
 {
     if (lines_ == Lines::RunOn)
         return store_.lineCount();
-    if (unwrapped_ < 0)
+    if (!partial_)
         return std::int64_t(starts_.size());
-    const std::int64_t lines = store_.lineCount() - 1 - store_.lineOf(unwrapped_);
-    return std::int64_t(starts_.size()) + lines + store_.width(unwrapped_, store_.size()) / room_;
+    const std::int64_t from = starts_.back();
+    const std::int64_t lines = store_.lineCount() - 1 - store_.lineOf(from);
+    return std::int64_t(starts_.size()) + lines + store_.width(from, store_.size()) / room_;
 }
 
 bool TextRows::has(std::int64_t row) const

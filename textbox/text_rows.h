@@ -77,8 +77,8 @@ private:
     // Wraps on until a row starts past the position and the row after the
     // given one starts, or the text ends.
     void settle(std::int64_t position, std::int64_t row) const;
-    // Rows are known up to the one starting here, and from here on the text
-    // is yet to be wrapped.
+    // Rows are known up to the one starting at `from`, and from there on the
+    // text is yet to be wrapped; with -1, every row is known.
     void leaveUnwrapped(std::int64_t from) const;
 
     const TextStore& store_;
@@ -86,7 +86,7 @@ private:
     std::int64_t room_ = 1;
     // With wrapping, where each row starts, as far as it is known.
     mutable std::vector<std::int64_t> starts_{0};
-    // The start of the last row known, where the text not yet wrapped
-    // begins; -1 when all of it is.
-    mutable std::int64_t unwrapped_ = -1;
+    // Whether the text after the last row known is yet to be wrapped: the
+    // last start is then where wrapping goes on.
+    mutable bool partial_ = false;
 };
