@@ -207,16 +207,17 @@ void TextControl::selectAll()
     offerPrimarySelection();
 }
 
-void TextControl::moveRows(std::int64_t rows, bool select)
+void TextControl::moveRows(std::int64_t rows, bool select) { moveTo(rowsAway(rows), select, true); }
+
+// The place that many rows up or down at the x that such moves keep to.
+TextPlace TextControl::rowsAway(std::int64_t rows)
 {
     const TextPlace from = caret();
     if (!goalX_)
         goalX_ = geometry_.xOf(from);
     const std::int64_t row = geometry_.rowOf(from) + rows;
     // Past the first row or the last, as in Qt's boxes, to the text's start or end.
-    const TextPlace to = row < 0 ? TextPlace{0} : !geometry_.hasRow(row) ? TextPlace{store_.size()}
-                                                                         : geometry_.placeIn(row, *goalX_);
-    moveTo(to, select, true);
+    return row < 0 ? TextPlace{0} : !geometry_.hasRow(row) ? TextPlace{store_.size()} : geometry_.placeIn(row, *goalX_);
 }
 
 // On X11 what is selected is offered to other programs at once, and a
@@ -266,8 +267,8 @@ bool TextControl::move(QKeyEvent* event)
     case PreviousChar: to.position = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
     case NextWord: to.position = editing_.nextWord(caret); break;
     case PreviousWord: to.position = editing_.previousWord(caret); break;
-    case NextLine: moveRows(1, move->select); break;
-    case PreviousLine: moveRows(-1, move->select); break;
+    case NextLine: to = rowsAway(1); break;
+    case PreviousLine: to = rowsAway(-1); break;
     case LineStart: to = geometry_.rowStart(geometry_.rowOf(this->caret())); break;
     case LineEnd:
         to = geometry_.rowEnd(geometry_.rowOf(this->caret()));
@@ -280,8 +281,7 @@ bool TextControl::move(QKeyEvent* event)
     case Start: to.position = 0; break;
     case End: to.position = store_.size(); break;
     }
-    if (move->where != NextLine && move->where != PreviousLine)
-        moveTo(to, move->select);
+    moveTo(to, move->select, move->where == NextLine || move->where == PreviousLine);
     if (move->select)
         offerPrimarySelection();
     return true;

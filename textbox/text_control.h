@@ -144,6 +144,7 @@ private:
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
     TextEditing::Edit swap(TextEditing::Edit edit);
     void moveTo(TextPlace place, bool select, bool keepGoal = false);
+    TextPlace rowsAway(std::int64_t rows);
     void moved(bool reveal = true);
     bool move(QKeyEvent* event);
     std::int64_t previousCodePoint(std::int64_t position) const;

@@ -162,13 +162,13 @@ void TextStore::insert(std::int64_t position, TextPieces pieces)
     measureChunk(cut);
     std::vector<Chunk> made;
     for (std::u16string& piece : pieces) {
-        for (std::size_t at = 0; at < piece.size(); at += kChunk) {
-            if (!made.empty() && made.back().text.size() + std::min(kChunk, piece.size() - at) <= kChunk) {
-                made.back().text.append(piece, at, kChunk);
-            } else if (at == 0 && piece.size() <= kChunk) {
-                made.emplace_back();
-                made.back().text = std::move(piece);
-            } else {
+        if (!made.empty() && made.back().text.size() + piece.size() <= kChunk) {
+            made.back().text += piece;
+        } else if (piece.size() <= kChunk) {
+            made.emplace_back();
+            made.back().text = std::move(piece);
+        } else {
+            for (std::size_t at = 0; at < piece.size(); at += kChunk) {
                 made.emplace_back();
                 made.back().text.assign(piece, at, kChunk);
             }

@@ -299,7 +299,7 @@ std::int64_t TextView::rowAtY(std::int64_t y) const
 QRect TextView::characterRect(std::int64_t position) const
 {
     position = std::clamp<std::int64_t>(position, 0, length());
-    const std::int64_t row = position == editing().caret() ? caretRow() : rows_.rowOf(position);
+    const std::int64_t row = rowShowing(position);
     const std::int64_t x = xIn(row, position) / kSubpixels - leftPixels() + kMargin;
     const std::int64_t y = (row - verticalScrollBar()->value()) * lineHeight_ + kMargin;
     const std::int64_t next = position < length() ? editing().nextCharacter(position) : position;
@@ -331,7 +331,7 @@ TextPlace TextView::rowEnd(std::int64_t row) const
 
 void TextView::ensureVisible(std::int64_t position)
 {
-    const std::int64_t row = position == editing().caret() ? caretRow() : rows_.rowOf(position);
+    const std::int64_t row = rowShowing(position);
     // Finding the row may have wrapped rows not known before.
     updateScrollBars();
     QScrollBar* vertical = verticalScrollBar();

@@ -140,6 +140,12 @@ private:
 
     // Rows and where positions lie in them, shaped rows laid out by Qt.
     std::int64_t caretRow() const { return rowOf(control_->caret()); }
+    // The row a position is shown on; where the caret is, the caret's own,
+    // which may be the end of a wrapped row.
+    std::int64_t rowShowing(std::int64_t position) const
+    {
+        return position == editing().caret() ? caretRow() : rows_.rowOf(position);
+    }
     bool isShaped(std::int64_t start, std::int64_t end) const;
     std::unique_ptr<QTextLayout> layRow(std::int64_t start, std::int64_t end, bool withPreedit) const;
     std::int64_t xIn(std::int64_t row, std::int64_t position) const;
