@@ -12,6 +12,18 @@
  * lists, USB adapters (ttyUSB, ttyACM, cu.usb...) first, each group in the
  * natural order of its names, so that one USB cable is COM1.
  *
+ * A serial port over the network: RS232_COMn=rfc2217://HOST:PORT names a
+ * server that speaks Telnet Com Port Control (RFC 2217), such as ser2net, or
+ * picaxe-board --rfc2217. The routines work on it as on a device. OPENCOM
+ * resolves the host and connects within 2 seconds, then waits at most 2
+ * seconds more for the server to answer the four line settings; an answer
+ * other than the settings asked fails the open, as a device's refusal does.
+ * READBYTE reads only when asked, as from a device, and never waits.
+ * SENDBYTE sends 0xFF doubled, as the protocol wants. DTR, RTS and TXD ask
+ * the server and do not wait for its answer (some servers give none); CTS,
+ * DSR, RI, DCD and INPUTS give the lines as the server last told them. A
+ * connection that closes is reported once, like a device that went away.
+ *
  * When something goes wrong, the routines keep to what they promise below and
  * write the reason to standard error, one line naming the port, the device and
  * the cause. They write nothing else there.
@@ -202,7 +214,13 @@ enum RS232_REASON {
     RS232_DEVICE_DOES_NOT_EXIST = 24,   /* none; the device is given */
     RS232_DEVICE_NOT_LISTED = 25,       /* none; the device is given */
     RS232_NOT_SENT = 26,                /* the value; the timeout in milliseconds */
-    RS232_DEVICE_MISSING_LISTED = 27    /* the ports the system lists; the port */
+    RS232_DEVICE_MISSING_LISTED = 27,   /* the ports the system lists; the port */
+    RS232_NOT_AN_ADDRESS = 28,          /* none: the device is given */
+    RS232_UNKNOWN_HOST = 29,            /* the host; the system's words */
+    RS232_NOTHING_LISTENING = 30,       /* none */
+    RS232_NO_ANSWER = 31,               /* the milliseconds waited */
+    RS232_SERVER_SILENT = 32,           /* none */
+    RS232_CONNECTION_CLOSED = 33        /* none */
 };
 
 /* Which reason COMREASON gives. */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "port_names.h"
 
+#include "network_link.h"
 #include "port_list.h"
 
 #include <algorithm>
@@ -82,6 +83,13 @@ PortNow DescribePort(int port)
     PortNow now{DeviceForPort(port, &listed), {}, std::nullopt};
     if (now.device.empty()) {
         now.missing = Said{Reason::NothingThere, {std::to_string(listed)}};
+        return now;
+    }
+    if (IsNetworkAddress(now.device)) {
+        if (ParseNetworkAddress(now.device))
+            now.description = kNetworkPortDescription;
+        else
+            now.missing = Said{Reason::NotAnAddress, {}};
         return now;
     }
     const std::optional<SystemPort> known = ListedPort(now.device);

@@ -40,6 +40,13 @@ constexpr Text kTexts[] = {
     {Reason::NotSent, "the byte %1 was not sent: the device took nothing within %2 ms"},
     {Reason::DeviceMissingListed,
      "the device does not exist; the system lists %1: set RS232_COM%2 to one of them to use it as COM%2"},
+    {Reason::NotAnAddress, "is not a network address; write rfc2217://HOST:PORT"},
+    {Reason::UnknownHost, "the host %1 is not known: %2"},
+    {Reason::NothingListening, "nothing listens there; is the server running?"},
+    {Reason::NoAnswer, "the server does not answer within %1 ms"},
+    {Reason::ServerSilent, "the server does not answer the line settings (is it an RFC 2217 server?)"},
+    {Reason::ConnectionClosed,
+     "the server closed the connection; receiving stopped, open the port again when it is back"},
 };
 
 const char* TextOf(Reason reason)

@@ -40,6 +40,12 @@ enum class Reason : std::int32_t {
     DeviceNotListed = RS232_DEVICE_NOT_LISTED,
     NotSent = RS232_NOT_SENT,
     DeviceMissingListed = RS232_DEVICE_MISSING_LISTED,
+    NotAnAddress = RS232_NOT_AN_ADDRESS,
+    UnknownHost = RS232_UNKNOWN_HOST,
+    NothingListening = RS232_NOTHING_LISTENING,
+    NoAnswer = RS232_NO_ANSWER,
+    ServerSilent = RS232_SERVER_SILENT,
+    ConnectionClosed = RS232_CONNECTION_CLOSED,
 };
 
 // A reason with its details.

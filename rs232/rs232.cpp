@@ -96,6 +96,17 @@ int16_t InputLine(int16_t port, InputLineBit bit)
     return line && (line->inputs() & bit) ? 1 : 0;
 }
 
+// The system's description of a port's device, and what the far end of an
+// open line says of itself.
+std::string DescriptionNow(int port, const PortNow& now)
+{
+    const SerialLine* line = OpenLine(port);
+    const std::string signature = line ? line->signature() : std::string();
+    if (signature.empty())
+        return now.description;
+    return now.description.empty() ? signature : now.description + ", " + signature;
+}
+
 } // namespace
 
 extern "C" {
@@ -190,7 +201,8 @@ int16_t COMDEVICE(int16_t port, char* text, int32_t size)
         CopyOut(Words(*now.missing, now.device), text, size);
         return 0;
     }
-    CopyOut(now.description.empty() ? now.device : now.device + " (" + now.description + ")", text, size);
+    const std::string description = DescriptionNow(port, now);
+    CopyOut(description.empty() ? now.device : now.device + " (" + description + ")", text, size);
     return 1;
 }
 
@@ -208,7 +220,7 @@ int32_t COMREASON(int16_t port, int16_t asked, char* parts, int32_t size)
     const PortNow now = DescribePort(port);
     if (now.missing)
         return ReasonParts(now.device, *now.missing, parts, size);
-    CopyParts({now.device, now.description}, parts, size);
+    CopyParts({now.device, DescriptionNow(port, now)}, parts, size);
     return RS232_NO_REASON;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What a line does the same on every system: checking, buffering, and
-// retiring a device that went away.
+// What a line does whatever it talks to: checking, buffering, and retiring
+// a device that went away.
 #include "serial_line.h"
 
+#include "network_link.h"
+#include "rfc2217.h"
 #include "report.h"
 
 SerialLine::SerialLine(int number) : number_(number) {}
@@ -12,18 +14,20 @@ SerialLine::~SerialLine() { close(); }
 bool SerialLine::open(const std::string& device, const LineSettings& settings, std::chrono::milliseconds sendTimeout)
 {
     sendTimeout_ = sendTimeout;
-    if (isOpen() && (device != path_ || !stillThere()))
+    if (isOpen() && (device != path_ || !link_->stillThere()))
         close();
     path_ = device;
     if (!isOpen()) {
-        if (const std::optional<Said> refusal = openDevice()) {
+        Opened opened = IsNetworkAddress(path_) ? OpenNetworkPort(path_) : OpenDevice(number_, path_);
+        if (const Said* refusal = std::get_if<Said>(&opened)) {
             Report(number_, path_, *refusal);
             return false;
         }
+        link_ = std::move(std::get<std::unique_ptr<Link>>(opened));
         settings_.reset();
     }
-    drain();
-    if (const std::optional<Said> refusal = apply(settings))
+    link_->drain(settings_);
+    if (const std::optional<Said> refusal = link_->apply(settings, sendTimeout))
         return fail(*refusal);
     settings_ = settings;
     return true;
@@ -40,15 +44,15 @@ void SerialLine::close()
 {
     if (!isOpen())
         return;
-    drain();
-    device_.reset();
+    link_->drain(settings_);
+    link_.reset();
     settings_.reset();
     received_.clear();
     next_ = 0;
     vanished_ = false;
 }
 
-int SerialLine::Active(unsigned long lines, const ModemLine (&table)[4])
+int ActiveInputs(unsigned long lines, const ModemLine (&table)[4])
 {
     int active = 0;
     for (const ModemLine& each : table) {
@@ -66,13 +70,13 @@ void SerialLine::send(int value)
         Report(number_, path_, {Reason::NotAByte, {std::to_string(value)}});
         return;
     }
-    switch (writeByte(static_cast<unsigned char>(value))) {
-    case Written::Yes:
+    switch (link_->write(static_cast<unsigned char>(value))) {
+    case Link::Written::Yes:
         break;
-    case Written::TimedOut:
+    case Link::Written::TimedOut:
         Report(number_, path_, {Reason::NotSent, {std::to_string(value), std::to_string(sendTimeout_.count())}});
         break;
-    case Written::Gone:
+    case Link::Written::Gone:
         vanished_ = true;
         retireVanished();
         break;
@@ -85,7 +89,7 @@ int SerialLine::refill()
     next_ = 0;
     if (!isOpen())
         return -1;
-    if (!takeWaiting())
+    if (!link_->takeWaiting(received_))
         vanished_ = true;
     retireVanished();
     return next_ < received_.size() ? received_[next_++] : -1;
@@ -98,10 +102,30 @@ void SerialLine::retireVanished()
         return;
     std::vector<unsigned char> unread(received_.begin() + static_cast<std::ptrdiff_t>(next_), received_.end());
     received_.clear();
-    takeWaiting();
+    link_->takeWaiting(received_);
     unread.insert(unread.end(), received_.begin(), received_.end());
-    Report(number_, path_, {Reason::Vanished, {}});
+    Report(number_, path_, link_->goneReason());
     close();
     received_ = std::move(unread);
     next_ = 0;
 }
+
+void SerialLine::setDataTerminalReady(bool on)
+{
+    if (isOpen())
+        link_->setDataTerminalReady(on);
+}
+
+void SerialLine::setRequestToSend(bool on)
+{
+    if (isOpen())
+        link_->setRequestToSend(on);
+}
+
+void SerialLine::setBreak(bool on)
+{
+    if (isOpen())
+        link_->setBreak(on);
+}
+
+int SerialLine::inputs() { return isOpen() ? link_->inputs() : 0; }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A line on a POSIX system, through termios: termios2 on Linux, which takes
 // any rate as a number, plain termios elsewhere.
-#include "serial_line.h"
+#include "link.h"
 
 #include "port_lock.h"
 #include "tty.h"
@@ -19,13 +19,6 @@
 #ifdef __linux__
 #include <linux/serial.h>
 #endif
-
-struct SerialLine::Device {
-    int fd = -1;
-    PortLock lock;
-    // The device's settings before this line changed them, put back at close.
-    TtySettings saved{};
-};
 
 namespace {
 
@@ -202,138 +195,141 @@ Tty& CurrentTty() { return currentTty ? *currentTty : SystemTty(); }
 
 void UseTty(Tty* tty) { currentTty = tty; }
 
-void SerialLine::DeviceCloser::operator()(Device* device) const
-{
-    CurrentTty().setSettings(device->fd, device->saved);
-    ::ioctl(device->fd, TIOCNXCL);
-    ::close(device->fd);
-    delete device;
-}
+namespace {
 
-std::optional<Said> SerialLine::openDevice()
+class Device : public Link {
+public:
+    Device(int fd, std::unique_ptr<PortLock> lock, const TtySettings& saved) : fd_(fd), lock_(std::move(lock)), saved_(saved)
+    {
+        // Other programs of this user, which a lock file does not stop, are
+        // refused by the system too.
+        ::ioctl(fd_, TIOCEXCL);
+    }
+
+    ~Device() override
+    {
+        CurrentTty().setSettings(fd_, saved_);
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+
+    std::optional<Said> apply(const LineSettings& settings, std::chrono::milliseconds sendTimeout) override
+    {
+        sendTimeout_ = sendTimeout;
+        TtySettings asked{};
+        CurrentTty().getSettings(fd_, &asked);
+        if (!Configure(&asked, settings))
+            return Refused(settings);
+        SetSpeed(&asked, settings.baudRate);
+        if (!CurrentTty().setSettings(fd_, asked))
+            return Said{Reason::RefusesBaudRate, {std::to_string(settings.baudRate), SystemError(errno)}};
+        // A device may keep what it cannot do without saying so: a
+        // pseudo-terminal keeps 8 data bits and no parity, a USB adapter rounds
+        // a rate to one it can make; what it holds tells.
+        TtySettings held{};
+        if (!CurrentTty().getSettings(fd_, &held) || FrameBits(held.c_cflag) != FrameBits(asked.c_cflag))
+            return Refused(settings);
+        if (!CloseEnough(HeldSpeed(held), settings.baudRate))
+            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(HeldSpeed(held))}};
+        return std::nullopt;
+    }
+
+    bool stillThere() override
+    {
+        TtySettings held{};
+        return CurrentTty().getSettings(fd_, &held);
+    }
+
+    void drain(const std::optional<LineSettings>& settings) override
+    {
+        Tty& tty = CurrentTty();
+        long queued = settings ? tty.outputQueued(fd_) : -1;
+        if (queued <= 0)
+            return;
+        const auto wait = std::min<std::chrono::steady_clock::duration>(
+            TimeToSend(static_cast<std::size_t>(queued), *settings) + kDrainMargin, kLongestDrain);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (queued > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kDrainPoll);
+            queued = tty.outputQueued(fd_);
+        }
+    }
+
+    Written write(unsigned char byte) override
+    {
+        for (;;) {
+            if (::write(fd_, &byte, 1) == 1)
+                return Written::Yes;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN)
+                return Written::Gone;
+            // The system's output queue is full: wait for room, at most the timeout.
+            pollfd room{fd_, POLLOUT, 0};
+            const int ready = ::poll(&room, 1, static_cast<int>(sendTimeout_.count()));
+            if (ready == 1 && room.revents == POLLOUT)
+                continue;
+            return ready == 1 ? Written::Gone : Written::TimedOut;
+        }
+    }
+
+    bool takeWaiting(std::vector<unsigned char>& received) override
+    {
+        while (received.size() < kLargestRefill) {
+            const std::size_t size = received.size();
+            received.resize(size + kReadPiece);
+            const ssize_t got = ::read(fd_, received.data() + size, kReadPiece);
+            received.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
+            if (got > 0)
+                continue;
+            if (got < 0 && errno == EINTR)
+                continue;
+            // A raw tty with VMIN 1 says EAGAIN when it is empty; an end of file
+            // or any other error means the device is gone.
+            return got < 0 && errno == EAGAIN;
+        }
+        return true;
+    }
+
+    void setDataTerminalReady(bool on) override { setModemLine(TIOCM_DTR, on); }
+
+    void setRequestToSend(bool on) override { setModemLine(TIOCM_RTS, on); }
+
+    void setBreak(bool on) override { ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+
+    int inputs() override
+    {
+        static constexpr ModemLine kLines[] = {
+            {TIOCM_CTS, kClearToSend}, {TIOCM_DSR, kDataSetReady}, {TIOCM_RI, kRingIndicator}, {TIOCM_CD, kCarrierDetect}};
+        const int lines = CurrentTty().modemLines(fd_);
+        return lines > 0 ? ActiveInputs(static_cast<unsigned long>(lines), kLines) : 0;
+    }
+
+private:
+    void setModemLine(int line, bool on) { ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line); }
+
+    int fd_;
+    std::unique_ptr<PortLock> lock_;
+    // The device's settings before this line changed them, put back at close.
+    TtySettings saved_;
+    std::chrono::milliseconds sendTimeout_{0};
+};
+
+} // namespace
+
+Opened OpenDevice(int, const std::string& path)
 {
-    auto device = std::make_unique<Device>();
-    if (std::optional<Said> refusal = device->lock.take(path_))
-        return refusal;
-    device->fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (device->fd < 0)
-        return OpenFailure(errno, path_);
-    if (!CurrentTty().getSettings(device->fd, &device->saved)) {
+    auto lock = std::make_unique<PortLock>();
+    if (std::optional<Said> refusal = lock->take(path))
+        return *refusal;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return OpenFailure(errno, path);
+    TtySettings saved{};
+    if (!CurrentTty().getSettings(fd, &saved)) {
         const int code = errno;
-        ::close(device->fd);
+        ::close(fd);
         return Said{Reason::NotASerialPort, {SystemError(code)}};
     }
-    // Other programs of this user, which a lock file does not stop, are
-    // refused by the system too.
-    ::ioctl(device->fd, TIOCEXCL);
-    device_.reset(device.release());
-    return std::nullopt;
-}
-
-bool SerialLine::stillThere()
-{
-    TtySettings held{};
-    return CurrentTty().getSettings(device_->fd, &held);
-}
-
-std::optional<Said> SerialLine::apply(const LineSettings& settings)
-{
-    const int fd = device_->fd;
-    TtySettings asked{};
-    CurrentTty().getSettings(fd, &asked);
-    if (!Configure(&asked, settings))
-        return Refused(settings);
-    SetSpeed(&asked, settings.baudRate);
-    if (!CurrentTty().setSettings(fd, asked))
-        return Said{Reason::RefusesBaudRate, {std::to_string(settings.baudRate), SystemError(errno)}};
-    // A device may keep what it cannot do without saying so: a
-    // pseudo-terminal keeps 8 data bits and no parity, a USB adapter rounds
-    // a rate to one it can make; what it holds tells.
-    TtySettings held{};
-    if (!CurrentTty().getSettings(fd, &held) || FrameBits(held.c_cflag) != FrameBits(asked.c_cflag))
-        return Refused(settings);
-    if (!CloseEnough(HeldSpeed(held), settings.baudRate))
-        return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(HeldSpeed(held))}};
-    return std::nullopt;
-}
-
-void SerialLine::drain()
-{
-    Tty& tty = CurrentTty();
-    long queued = settings_ ? tty.outputQueued(device_->fd) : -1;
-    if (queued <= 0)
-        return;
-    const auto wait = std::min<std::chrono::steady_clock::duration>(
-        TimeToSend(static_cast<std::size_t>(queued), *settings_) + kDrainMargin, kLongestDrain);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (queued > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kDrainPoll);
-        queued = tty.outputQueued(device_->fd);
-    }
-}
-
-SerialLine::Written SerialLine::writeByte(unsigned char byte)
-{
-    const int fd = device_->fd;
-    for (;;) {
-        if (::write(fd, &byte, 1) == 1)
-            return Written::Yes;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN)
-            return Written::Gone;
-        // The system's output queue is full: wait for room, at most the timeout.
-        pollfd room{fd, POLLOUT, 0};
-        const int ready = ::poll(&room, 1, static_cast<int>(sendTimeout_.count()));
-        if (ready == 1 && room.revents == POLLOUT)
-            continue;
-        return ready == 1 ? Written::Gone : Written::TimedOut;
-    }
-}
-
-bool SerialLine::takeWaiting()
-{
-    const int fd = device_->fd;
-    while (received_.size() < kLargestRefill) {
-        const std::size_t size = received_.size();
-        received_.resize(size + kReadPiece);
-        const ssize_t got = ::read(fd, received_.data() + size, kReadPiece);
-        received_.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
-        if (got > 0)
-            continue;
-        if (got < 0 && errno == EINTR)
-            continue;
-        // A raw tty with VMIN 1 says EAGAIN when it is empty; an end of file
-        // or any other error means the device is gone.
-        return got < 0 && errno == EAGAIN;
-    }
-    return true;
-}
-
-void SerialLine::setDataTerminalReady(bool on)
-{
-    int line = TIOCM_DTR;
-    if (isOpen())
-        ::ioctl(device_->fd, on ? TIOCMBIS : TIOCMBIC, &line);
-}
-
-void SerialLine::setRequestToSend(bool on)
-{
-    int line = TIOCM_RTS;
-    if (isOpen())
-        ::ioctl(device_->fd, on ? TIOCMBIS : TIOCMBIC, &line);
-}
-
-void SerialLine::setBreak(bool on)
-{
-    if (isOpen())
-        ::ioctl(device_->fd, on ? TIOCSBRK : TIOCCBRK);
-}
-
-int SerialLine::inputs()
-{
-    static constexpr ModemLine kLines[] = {
-        {TIOCM_CTS, kClearToSend}, {TIOCM_DSR, kDataSetReady}, {TIOCM_RI, kRingIndicator}, {TIOCM_CD, kCarrierDetect}};
-    const int lines = isOpen() ? CurrentTty().modemLines(device_->fd) : -1;
-    return lines > 0 ? Active(static_cast<unsigned long>(lines), kLines) : 0;
+    return std::make_unique<Device>(fd, std::move(lock), saved);
 }

@@ -8,19 +8,13 @@
 // no bytes and success; ClearCommError, asked before every read, fails then.
 // A driver that lacks ClearCommError is still read: ReadFile returns at once
 // whatever it holds.
-#include "serial_line.h"
+#include "link.h"
 
 #include "comm_api.h"
 #include "port_list.h"
 #include "windows_text.h"
 
 #include <algorithm>
-
-struct SerialLine::Device {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    // The device's settings before this line changed them, put back at close.
-    DCB saved{};
-};
 
 namespace {
 
@@ -150,166 +144,171 @@ BOOL CommApi::write(HANDLE handle, const void* bytes, DWORD size, DWORD* written
 
 BOOL CommApi::flush(HANDLE handle) { return ::FlushFileBuffers(handle); }
 
-void SerialLine::DeviceCloser::operator()(Device* device) const
-{
-    CommApi& api = CurrentCommApi();
-    api.setState(device->handle, device->saved);
-    api.close(device->handle);
-    delete device;
-}
+namespace {
 
-std::optional<Said> SerialLine::openDevice()
+class Device : public Link {
+public:
+    Device(HANDLE handle, const DCB& saved) : handle_(handle), saved_(saved)
+    {
+        ::SetupComm(handle_, kReceiveQueue, kSendQueue);
+    }
+
+    ~Device() override
+    {
+        CommApi& api = CurrentCommApi();
+        api.setState(handle_, saved_);
+        api.close(handle_);
+    }
+
+    std::optional<Said> apply(const LineSettings& settings, std::chrono::milliseconds sendTimeout) override
+    {
+        CommApi& api = CurrentCommApi();
+        DCB asked{};
+        asked.DCBlength = sizeof asked;
+        if (!api.getState(handle_, &asked))
+            return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
+        static constexpr BYTE kParities[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY};
+        static constexpr BYTE kStops[] = {ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS};
+        asked.BaudRate = static_cast<DWORD>(settings.baudRate);
+        asked.ByteSize = static_cast<BYTE>(settings.dataBits);
+        asked.Parity = kParities[static_cast<int>(settings.parity)];
+        asked.StopBits = kStops[static_cast<int>(settings.stopBits)];
+        asked.fBinary = TRUE;
+        asked.fParity = settings.parity != Parity::None;
+        asked.fOutxCtsFlow = FALSE;
+        asked.fOutxDsrFlow = FALSE;
+        asked.fDsrSensitivity = FALSE;
+        asked.fTXContinueOnXoff = TRUE;
+        // DTR and RTS are raised, as opening a tty raises them on Linux, whatever
+        // the last program left.
+        asked.fDtrControl = DTR_CONTROL_ENABLE;
+        asked.fRtsControl = RTS_CONTROL_ENABLE;
+        asked.fOutX = FALSE;
+        asked.fInX = FALSE;
+        asked.XonChar = kXon;
+        asked.XoffChar = kXoff;
+        asked.XonLim = kFlowLimit;
+        asked.XoffLim = kFlowLimit;
+        asked.fErrorChar = FALSE;
+        asked.fNull = FALSE;
+        // An error on the line must not stop every later read and write until cleared.
+        asked.fAbortOnError = FALSE;
+        if (!api.setState(handle_, asked))
+            return Said{Reason::RefusesBaudRateOrSettings,
+                        {std::to_string(settings.baudRate), SystemMessage(::GetLastError())}};
+        // What the driver holds tells what it made of the settings.
+        DCB held{};
+        held.DCBlength = sizeof held;
+        if (!api.getState(handle_, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
+            || held.StopBits != asked.StopBits)
+            return Said{Reason::RefusesSettings,
+                        {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
+        if (!CloseEnough(held.BaudRate, settings.baudRate))
+            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(held.BaudRate)}};
+        // A ReadFile returns at once with what waits. A WriteFile may take the
+        // byte's own time on the wire, and the send timeout beyond it; a
+        // timeout of 0 adds nothing. (Both write totals 0 would mean no limit.)
+        const auto byteTime = std::chrono::ceil<std::chrono::milliseconds>(TimeToSend(1, settings));
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.WriteTotalTimeoutMultiplier = static_cast<DWORD>(std::max<long long>(byteTime.count(), 1));
+        timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(sendTimeout.count());
+        if (!api.setTimeouts(handle_, timeouts))
+            return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
+        return std::nullopt;
+    }
+
+    bool stillThere() override
+    {
+        COMSTAT status{};
+        return ClearErrors(handle_, &status);
+    }
+
+    // What was written has gone out once FlushFileBuffers returns: the send
+    // queue that ClearCommError tells is 0 for plain writes, which the driver
+    // has taken already. Without flow control, it returns within the bytes'
+    // own time on the wire.
+    void drain(const std::optional<LineSettings>& settings) override
+    {
+        if (settings)
+            CurrentCommApi().flush(handle_);
+    }
+
+    Written write(unsigned char byte) override
+    {
+        DWORD written = 0;
+        if (CurrentCommApi().write(handle_, &byte, 1, &written))
+            return written == 1 ? Written::Yes : Written::TimedOut;
+        const DWORD code = ::GetLastError();
+        COMSTAT status{};
+        if (MeansGone(code) || !ClearErrors(handle_, &status))
+            return Written::Gone;
+        return Written::TimedOut;
+    }
+
+    bool takeWaiting(std::vector<unsigned char>& received) override
+    {
+        CommApi& api = CurrentCommApi();
+        COMSTAT status{};
+        if (!ClearErrors(handle_, &status))
+            return false;
+        // Read whatever cbInQue says: a driver may not count its queue, and with
+        // the timeouts set at open, ReadFile returns at once.
+        while (received.size() < kLargestRefill) {
+            const std::size_t size = received.size();
+            received.resize(size + kReadPiece);
+            DWORD got = 0;
+            const BOOL ok = api.read(handle_, received.data() + size, DWORD(kReadPiece), &got);
+            received.resize(size + got);
+            if (!ok)
+                return !MeansGone(::GetLastError()) && ClearErrors(handle_, &status);
+            if (got < kReadPiece)
+                return true;
+        }
+        return true;
+    }
+
+    void setDataTerminalReady(bool on) override { ::EscapeCommFunction(handle_, on ? SETDTR : CLRDTR); }
+
+    void setRequestToSend(bool on) override { ::EscapeCommFunction(handle_, on ? SETRTS : CLRRTS); }
+
+    void setBreak(bool on) override { ::EscapeCommFunction(handle_, on ? SETBREAK : CLRBREAK); }
+
+    int inputs() override
+    {
+        static constexpr ModemLine kLines[] = {{MS_CTS_ON, kClearToSend},
+                                               {MS_DSR_ON, kDataSetReady},
+                                               {MS_RING_ON, kRingIndicator},
+                                               {MS_RLSD_ON, kCarrierDetect}};
+        DWORD lines = 0;
+        if (!::GetCommModemStatus(handle_, &lines))
+            return 0;
+        return ActiveInputs(lines, kLines);
+    }
+
+private:
+    HANDLE handle_;
+    // The device's settings before this line changed them, put back at close.
+    DCB saved_;
+};
+
+} // namespace
+
+Opened OpenDevice(int port, const std::string& path)
 {
     CommApi& api = CurrentCommApi();
-    const std::wstring path = Wide(path_.rfind("\\\\.\\", 0) == 0 ? path_ : "\\\\.\\" + path_);
-    auto device = std::make_unique<Device>();
-    device->handle = api.open(path);
-    if (device->handle == INVALID_HANDLE_VALUE) {
+    const std::wstring wide = Wide(path.rfind("\\\\.\\", 0) == 0 ? path : "\\\\.\\" + path);
+    const HANDLE handle = api.open(wide);
+    if (handle == INVALID_HANDLE_VALUE) {
         const Said said = OpenFailure(::GetLastError());
-        return said.reason == Reason::DeviceMissing ? MissingAmong(ListSystemPorts(), number_) : said;
+        return said.reason == Reason::DeviceMissing ? MissingAmong(ListSystemPorts(), port) : said;
     }
-    device->saved.DCBlength = sizeof device->saved;
-    if (!api.getState(device->handle, &device->saved)) {
+    DCB saved{};
+    saved.DCBlength = sizeof saved;
+    if (!api.getState(handle, &saved)) {
         const DWORD code = ::GetLastError();
-        api.close(device->handle);
+        api.close(handle);
         return Said{Reason::NotASerialPort, {SystemMessage(code)}};
     }
-    ::SetupComm(device->handle, kReceiveQueue, kSendQueue);
-    device_.reset(device.release());
-    return std::nullopt;
-}
-
-bool SerialLine::stillThere()
-{
-    COMSTAT status{};
-    return ClearErrors(device_->handle, &status);
-}
-
-// What was written has gone out once FlushFileBuffers returns: the send
-// queue that ClearCommError tells is 0 for plain writes, which the driver
-// has taken already. Without flow control, it returns within the bytes'
-// own time on the wire.
-void SerialLine::drain()
-{
-    if (settings_)
-        CurrentCommApi().flush(device_->handle);
-}
-std::optional<Said> SerialLine::apply(const LineSettings& settings)
-{
-    CommApi& api = CurrentCommApi();
-    const HANDLE handle = device_->handle;
-    DCB asked{};
-    asked.DCBlength = sizeof asked;
-    if (!api.getState(handle, &asked))
-        return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
-    static constexpr BYTE kParities[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY};
-    static constexpr BYTE kStops[] = {ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS};
-    asked.BaudRate = static_cast<DWORD>(settings.baudRate);
-    asked.ByteSize = static_cast<BYTE>(settings.dataBits);
-    asked.Parity = kParities[static_cast<int>(settings.parity)];
-    asked.StopBits = kStops[static_cast<int>(settings.stopBits)];
-    asked.fBinary = TRUE;
-    asked.fParity = settings.parity != Parity::None;
-    asked.fOutxCtsFlow = FALSE;
-    asked.fOutxDsrFlow = FALSE;
-    asked.fDsrSensitivity = FALSE;
-    asked.fTXContinueOnXoff = TRUE;
-    // DTR and RTS are raised, as opening a tty raises them on Linux, whatever
-    // the last program left.
-    asked.fDtrControl = DTR_CONTROL_ENABLE;
-    asked.fRtsControl = RTS_CONTROL_ENABLE;
-    asked.fOutX = FALSE;
-    asked.fInX = FALSE;
-    asked.XonChar = kXon;
-    asked.XoffChar = kXoff;
-    asked.XonLim = kFlowLimit;
-    asked.XoffLim = kFlowLimit;
-    asked.fErrorChar = FALSE;
-    asked.fNull = FALSE;
-    // An error on the line must not stop every later read and write until cleared.
-    asked.fAbortOnError = FALSE;
-    if (!api.setState(handle, asked))
-        return Said{Reason::RefusesBaudRateOrSettings, {std::to_string(settings.baudRate), SystemMessage(::GetLastError())}};
-    // What the driver holds tells what it made of the settings.
-    DCB held{};
-    held.DCBlength = sizeof held;
-    if (!api.getState(handle, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
-        || held.StopBits != asked.StopBits)
-        return Said{Reason::RefusesSettings, {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
-    if (!CloseEnough(held.BaudRate, settings.baudRate))
-        return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(held.BaudRate)}};
-    // A ReadFile returns at once with what waits. A WriteFile may take the
-    // byte's own time on the wire, and the send timeout beyond it; a
-    // timeout of 0 adds nothing. (Both write totals 0 would mean no limit.)
-    const auto byteTime = std::chrono::ceil<std::chrono::milliseconds>(TimeToSend(1, settings));
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutMultiplier = static_cast<DWORD>(std::max<long long>(byteTime.count(), 1));
-    timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(sendTimeout_.count());
-    if (!api.setTimeouts(handle, timeouts))
-        return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
-    return std::nullopt;
-}
-
-SerialLine::Written SerialLine::writeByte(unsigned char byte)
-{
-    DWORD written = 0;
-    if (CurrentCommApi().write(device_->handle, &byte, 1, &written))
-        return written == 1 ? Written::Yes : Written::TimedOut;
-    const DWORD code = ::GetLastError();
-    COMSTAT status{};
-    if (MeansGone(code) || !ClearErrors(device_->handle, &status))
-        return Written::Gone;
-    return Written::TimedOut;
-}
-
-bool SerialLine::takeWaiting()
-{
-    CommApi& api = CurrentCommApi();
-    const HANDLE handle = device_->handle;
-    COMSTAT status{};
-    if (!ClearErrors(handle, &status))
-        return false;
-    // Read whatever cbInQue says: a driver may not count its queue, and with
-    // the timeouts set at open, ReadFile returns at once.
-    while (received_.size() < kLargestRefill) {
-        const std::size_t size = received_.size();
-        received_.resize(size + kReadPiece);
-        DWORD got = 0;
-        const BOOL ok = api.read(handle, received_.data() + size, DWORD(kReadPiece), &got);
-        received_.resize(size + got);
-        if (!ok)
-            return !MeansGone(::GetLastError()) && ClearErrors(handle, &status);
-        if (got < kReadPiece)
-            return true;
-    }
-    return true;
-}
-
-void SerialLine::setDataTerminalReady(bool on)
-{
-    if (isOpen())
-        ::EscapeCommFunction(device_->handle, on ? SETDTR : CLRDTR);
-}
-
-void SerialLine::setRequestToSend(bool on)
-{
-    if (isOpen())
-        ::EscapeCommFunction(device_->handle, on ? SETRTS : CLRRTS);
-}
-
-void SerialLine::setBreak(bool on)
-{
-    if (isOpen())
-        ::EscapeCommFunction(device_->handle, on ? SETBREAK : CLRBREAK);
-}
-
-int SerialLine::inputs()
-{
-    static constexpr ModemLine kLines[] = {
-        {MS_CTS_ON, kClearToSend}, {MS_DSR_ON, kDataSetReady}, {MS_RING_ON, kRingIndicator}, {MS_RLSD_ON, kCarrierDetect}};
-    DWORD lines = 0;
-    if (!isOpen() || !::GetCommModemStatus(device_->handle, &lines))
-        return 0;
-    return Active(lines, kLines);
+    return std::make_unique<Device>(handle, saved);
 }

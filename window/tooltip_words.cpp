@@ -80,6 +80,13 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
     case RS232_DEVICE_MISSING_LISTED:
         return Tooltips::tr("the device does not exist; the system lists %1: set RS232_COM%2 to one of them to use it as COM%2")
             .arg(detail(1), detail(2));
+    case RS232_NOT_AN_ADDRESS: return Tooltips::tr("is not a network address; write rfc2217://HOST:PORT");
+    case RS232_UNKNOWN_HOST: return Tooltips::tr("the host %1 is not known: %2").arg(detail(1), detail(2));
+    case RS232_NOTHING_LISTENING: return Tooltips::tr("nothing listens there; is the server running?");
+    case RS232_NO_ANSWER: return Tooltips::tr("the server does not answer within %1 ms").arg(detail(1));
+    case RS232_SERVER_SILENT: return Tooltips::tr("the server does not answer the line settings (is it an RFC 2217 server?)");
+    case RS232_CONNECTION_CLOSED:
+        return Tooltips::tr("the server closed the connection; receiving stopped, open the port again when it is back");
     default: return Tooltips::tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
     }
 }

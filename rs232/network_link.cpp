@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// A port over the network: the telnet conversation of ComPortClient on a
+// Socket. Reads, like a device's, happen only when READBYTE asks; data that
+// arrives while an open waits for the server's answers is kept for it.
+#include "network_link.h"
+
+#include "socket.h"
+
+#include <algorithm>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Left(Clock::time_point deadline)
+{
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
+}
+
+class NetworkLink : public Link {
+public:
+    explicit NetworkLink(std::unique_ptr<Socket> socket) : socket_(std::move(socket)) {}
+
+    ~NetworkLink() override { flush(std::chrono::milliseconds(0)); }
+
+    std::optional<Said> apply(const LineSettings& settings, std::chrono::milliseconds sendTimeout) override
+    {
+        sendTimeout_ = sendTimeout;
+        client_.askSettings(settings);
+        if (!applied_) {
+            // As a device's open does: no flow control, DTR and RTS raised.
+            client_.setControl(ComPortClient::Control::NoFlowControl);
+            client_.setControl(ComPortClient::Control::DtrOn);
+            client_.setControl(ComPortClient::Control::RtsOn);
+            applied_ = true;
+        }
+        const auto deadline = Clock::now() + kAnswerTimeout;
+        for (;;) {
+            if (!flush(Left(deadline)))
+                return Said{Reason::ConnectionClosed, {}};
+            if (client_.comPortRefused())
+                return Said{Reason::ServerSilent, {}};
+            if (client_.settingsAnswered())
+                return client_.settingsRefusal(settings);
+            if (!socket_->wait(true, Left(deadline)))
+                return Said{Reason::ServerSilent, {}};
+            if (receive(early_) < 0)
+                return Said{Reason::ConnectionClosed, {}};
+        }
+    }
+
+    bool stillThere() override { return !socket_->closed(); }
+
+    // What is sent has left once the system has taken it; only what it has
+    // not yet taken waits here.
+    void drain(const std::optional<LineSettings>&) override { flush(sendTimeout_); }
+
+    Written write(unsigned char byte) override
+    {
+        if (!flush(sendTimeout_))
+            return Written::Gone;
+        if (!client_.outgoing().empty())
+            return Written::TimedOut;
+        client_.sendData(byte);
+        return flush(std::chrono::milliseconds(0)) ? Written::Yes : Written::Gone;
+    }
+
+    bool takeWaiting(std::vector<unsigned char>& received) override
+    {
+        received.insert(received.end(), early_.begin(), early_.end());
+        early_.clear();
+        for (;;) {
+            const long got = receive(received);
+            if (got < 0)
+                return false;
+            if (got == 0 || received.size() >= kLargestRefill)
+                break;
+        }
+        // Answers to what the server asked go out now, without waiting.
+        return flush(std::chrono::milliseconds(0));
+    }
+
+    void setDataTerminalReady(bool on) override
+    {
+        control(on ? ComPortClient::Control::DtrOn : ComPortClient::Control::DtrOff);
+    }
+
+    void setRequestToSend(bool on) override
+    {
+        control(on ? ComPortClient::Control::RtsOn : ComPortClient::Control::RtsOff);
+    }
+
+    void setBreak(bool on) override { control(on ? ComPortClient::Control::BreakOn : ComPortClient::Control::BreakOff); }
+
+    int inputs() override { return client_.modemLines(); }
+
+    Said goneReason() const override { return {Reason::ConnectionClosed, {}}; }
+
+    std::string signature() const override { return client_.signature(); }
+
+    // Sends what waits to go out, waiting at most timeout for the system to
+    // take it; false when the connection has gone.
+    bool flush(std::chrono::milliseconds timeout)
+    {
+        std::vector<unsigned char>& outgoing = client_.outgoing();
+        const auto deadline = Clock::now() + timeout;
+        while (!outgoing.empty()) {
+            const long sent = socket_->sendSome(outgoing.data(), outgoing.size());
+            if (sent < 0)
+                return false;
+            outgoing.erase(outgoing.begin(), outgoing.begin() + sent);
+            if (!outgoing.empty() && (Left(deadline).count() == 0 || !socket_->wait(false, Left(deadline))))
+                break;
+        }
+        return true;
+    }
+
+private:
+    // One receive of what waits, its data appended to data: how many bytes
+    // came, 0 when none waited, -1 when the connection has gone.
+    long receive(std::vector<unsigned char>& data)
+    {
+        unsigned char piece[kReadPiece];
+        const long got = socket_->receiveSome(piece, sizeof piece);
+        if (got > 0)
+            client_.receive(piece, static_cast<std::size_t>(got), data);
+        return got;
+    }
+
+    void control(ComPortClient::Control control)
+    {
+        client_.setControl(control);
+        flush(std::chrono::milliseconds(0));
+    }
+
+    std::unique_ptr<Socket> socket_;
+    ComPortClient client_;
+    std::vector<unsigned char> early_;
+    std::chrono::milliseconds sendTimeout_{0};
+    bool applied_ = false;
+};
+
+} // namespace
+
+Opened OpenNetworkPort(const std::string& device)
+{
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(device);
+    if (!address)
+        return Said{Reason::NotAnAddress, {}};
+    auto connected = Connect(address->host, address->port, kConnectTimeout);
+    if (Said* refusal = std::get_if<Said>(&connected))
+        return *refusal;
+    auto link = std::make_unique<NetworkLink>(std::move(std::get<std::unique_ptr<Socket>>(connected)));
+    if (!link->flush(kAnswerTimeout))
+        return Said{Reason::ConnectionClosed, {}};
+    return link;
+}

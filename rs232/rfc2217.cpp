@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "rfc2217.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Telnet's commands (RFC 854) and the options that a port needs.
+enum : unsigned char {
+    kSE = 240,
+    kSB = 250,
+    kWill = 251,
+    kWont = 252,
+    kDo = 253,
+    kDont = 254,
+    kIAC = 255,
+};
+enum : unsigned char { kBinary = 0, kComPortOption = 44 };
+
+// COM-PORT-OPTION's commands, as the client sends them; the server answers
+// each with the same number plus kServerAnswer.
+enum : unsigned char {
+    kSignature = 0,
+    kSetBaudRate = 1,
+    kSetDataSize = 2,
+    kSetParity = 3,
+    kSetStopSize = 4,
+    kSetControl = 5,
+    kNotifyModemState = 7,
+};
+constexpr unsigned char kServerAnswer = 100;
+
+constexpr char kScheme[] = "rfc2217://";
+constexpr std::size_t kSchemeLength = sizeof kScheme - 1;
+
+// The protocol numbers parity from 1 (none) and stop sizes as 1 one, 2 two, 3 one and a half.
+int ParityNumber(Parity parity) { return static_cast<int>(parity) + 1; }
+
+int StopSizeNumber(StopBits stopBits)
+{
+    switch (stopBits) {
+    case StopBits::One: return 1;
+    case StopBits::Two: return 2;
+    case StopBits::OneAndAHalf: return 3;
+    }
+    return 1;
+}
+
+// A signature shown in a tooltip: printable ASCII only, and not a page of it.
+constexpr std::size_t kLongestSignature = 80;
+
+} // namespace
+
+bool IsNetworkAddress(const std::string& device)
+{
+    if (device.size() < kSchemeLength)
+        return false;
+    return std::equal(kScheme, kScheme + kSchemeLength, device.begin(),
+                      [](char scheme, char given) { return scheme == std::tolower(static_cast<unsigned char>(given)); });
+}
+
+std::optional<NetworkAddress> ParseNetworkAddress(const std::string& device)
+{
+    if (!IsNetworkAddress(device))
+        return std::nullopt;
+    const std::string rest = device.substr(kSchemeLength);
+    std::string host;
+    std::size_t colon = 0;
+    if (!rest.empty() && rest[0] == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
+            return std::nullopt;
+        host = rest.substr(1, close - 1);
+        colon = close + 1;
+    } else {
+        colon = rest.rfind(':');
+        if (colon == std::string::npos)
+            return std::nullopt;
+        host = rest.substr(0, colon);
+        if (host.find(':') != std::string::npos)
+            return std::nullopt;
+    }
+    const std::string port = rest.substr(colon + 1);
+    const bool hostFine = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':' || c == '%';
+    });
+    if (!hostFine || port.empty() || port.size() > 5
+        || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long number = std::stol(port);
+    if (number < 1 || number > 65535)
+        return std::nullopt;
+    return NetworkAddress{host, static_cast<std::uint16_t>(number)};
+}
+
+ComPortClient::ComPortClient()
+{
+    comPort_.local = Option::Asked;
+    sendCommand(kWill, kComPortOption);
+    binary_.local = Option::Asked;
+    sendCommand(kWill, kBinary);
+    binary_.remote = Option::Asked;
+    sendCommand(kDo, kBinary);
+    sendSubnegotiation(kSignature, {});
+}
+
+void ComPortClient::receive(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& data)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char byte = bytes[i];
+        switch (state_) {
+        case State::Data:
+            if (byte == kIAC)
+                state_ = State::Command;
+            else
+                data.push_back(byte);
+            break;
+        case State::Command:
+            if (byte == kIAC) {
+                data.push_back(kIAC);
+                state_ = State::Data;
+            } else if (byte >= kWill) {
+                verb_ = byte;
+                state_ = State::Verb;
+            } else if (byte == kSB) {
+                sub_.clear();
+                state_ = State::Sub;
+            } else {
+                // NOP, a data mark, go ahead, or a stray SE: nothing to do.
+                state_ = State::Data;
+            }
+            break;
+        case State::Verb:
+            state_ = State::Data;
+            command(verb_, byte);
+            break;
+        case State::Sub:
+            if (byte == kIAC)
+                state_ = State::SubCommand;
+            else if (sub_.size() < kLongestSubnegotiation)
+                sub_.push_back(byte);
+            else
+                state_ = State::SkipSub;
+            break;
+        case State::SubCommand:
+        case State::SkipSubCommand:
+            if (byte == kSE) {
+                if (state_ == State::SubCommand)
+                    subnegotiation();
+                state_ = State::Data;
+            } else if (byte == kIAC) {
+                const bool room = state_ == State::SubCommand && sub_.size() < kLongestSubnegotiation;
+                if (room)
+                    sub_.push_back(kIAC);
+                state_ = room ? State::Sub : State::SkipSub;
+            } else {
+                // A command inside a subnegotiation ends it unfinished: the
+                // byte is taken again as the command it is.
+                state_ = State::Command;
+                continue;
+            }
+            break;
+        case State::SkipSub:
+            if (byte == kIAC)
+                state_ = State::SkipSubCommand;
+            break;
+        }
+        ++i;
+    }
+}
+
+ComPortClient::Options& ComPortClient::optionsOf(unsigned char option)
+{
+    return option == kBinary ? binary_ : comPort_;
+}
+
+// Each verb is answered only where the option's state changes, so a server
+// that repeats itself gets no more answers.
+void ComPortClient::command(unsigned char verb, unsigned char option)
+{
+    const bool ours = option == kBinary || option == kComPortOption;
+    switch (verb) {
+    case kDo:
+        if (!ours) {
+            if (!refusedLocal_[option])
+                sendCommand(kWont, option);
+            refusedLocal_[option] = true;
+        } else if (Option& local = optionsOf(option).local; local == Option::Off || local == Option::Asked) {
+            if (local == Option::Off)
+                sendCommand(kWill, option);
+            local = Option::Agreed;
+        }
+        break;
+    case kDont:
+        if (ours) {
+            Option& local = optionsOf(option).local;
+            if (local == Option::Agreed)
+                sendCommand(kWont, option);
+            if (local == Option::Agreed || local == Option::Asked)
+                local = local == Option::Agreed ? Option::Dropped : Option::Refused;
+        }
+        break;
+    case kWill:
+        if (option != kBinary) {
+            if (!refusedRemote_[option])
+                sendCommand(kDont, option);
+            refusedRemote_[option] = true;
+        } else if (binary_.remote == Option::Off || binary_.remote == Option::Asked) {
+            if (binary_.remote == Option::Off)
+                sendCommand(kDo, option);
+            binary_.remote = Option::Agreed;
+        }
+        break;
+    case kWont:
+        if (option == kBinary) {
+            if (binary_.remote == Option::Agreed)
+                sendCommand(kDont, option);
+            if (binary_.remote == Option::Agreed || binary_.remote == Option::Asked)
+                binary_.remote = binary_.remote == Option::Agreed ? Option::Dropped : Option::Refused;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ComPortClient::subnegotiation()
+{
+    if (sub_.size() < 2 || sub_[0] != kComPortOption)
+        return;
+    const int answer = sub_[1] - kServerAnswer;
+    const unsigned char* value = sub_.data() + 2;
+    const std::size_t size = sub_.size() - 2;
+    switch (answer) {
+    case kSignature:
+        signature_.clear();
+        for (std::size_t i = 0; i < size && signature_.size() < kLongestSignature; ++i) {
+            if (value[i] >= 0x20 && value[i] < 0x7F)
+                signature_ += static_cast<char>(value[i]);
+        }
+        break;
+    case kSetBaudRate:
+        if (size == 4)
+            baudRate_ = std::uint32_t(value[0]) << 24 | std::uint32_t(value[1]) << 16 | std::uint32_t(value[2]) << 8 | value[3];
+        break;
+    case kSetDataSize:
+        if (size == 1)
+            dataSize_ = value[0];
+        break;
+    case kSetParity:
+        if (size == 1)
+            parity_ = value[0];
+        break;
+    case kSetStopSize:
+        if (size == 1)
+            stopSize_ = value[0];
+        break;
+    case kNotifyModemState:
+        // The high four bits are the lines themselves, the low four their changes.
+        if (size == 1)
+            modemLines_ = value[0] & 0xF0;
+        break;
+    default:
+        break;
+    }
+}
+
+void ComPortClient::askSettings(const LineSettings& settings)
+{
+    baudRate_.reset();
+    dataSize_.reset();
+    parity_.reset();
+    stopSize_.reset();
+    const auto rate = static_cast<std::uint32_t>(settings.baudRate);
+    sendSubnegotiation(kSetBaudRate, {static_cast<unsigned char>(rate >> 24), static_cast<unsigned char>(rate >> 16),
+                                      static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate)});
+    sendSubnegotiation(kSetDataSize, {static_cast<unsigned char>(settings.dataBits)});
+    sendSubnegotiation(kSetParity, {static_cast<unsigned char>(ParityNumber(settings.parity))});
+    sendSubnegotiation(kSetStopSize, {static_cast<unsigned char>(StopSizeNumber(settings.stopBits))});
+}
+
+bool ComPortClient::settingsAnswered() const { return baudRate_ && dataSize_ && parity_ && stopSize_; }
+
+std::optional<Said> ComPortClient::settingsRefusal(const LineSettings& asked) const
+{
+    if (!CloseEnough(*baudRate_, asked.baudRate))
+        return Said{Reason::BaudRateOff, {std::to_string(asked.baudRate), std::to_string(*baudRate_)}};
+    if (*dataSize_ != asked.dataBits || *parity_ != ParityNumber(asked.parity) || *stopSize_ != StopSizeNumber(asked.stopBits))
+        return Said{Reason::RefusesSettings, {std::to_string(asked.dataBits), std::to_string(static_cast<int>(asked.parity))}};
+    return std::nullopt;
+}
+
+void ComPortClient::sendData(unsigned char byte)
+{
+    outgoing_.push_back(byte);
+    if (byte == kIAC)
+        outgoing_.push_back(kIAC);
+}
+
+void ComPortClient::setControl(Control control)
+{
+    sendSubnegotiation(kSetControl, {static_cast<unsigned char>(control)});
+}
+
+void ComPortClient::sendCommand(unsigned char verb, unsigned char option)
+{
+    outgoing_.insert(outgoing_.end(), {kIAC, verb, option});
+}
+
+void ComPortClient::sendSubnegotiation(unsigned char command, const std::vector<unsigned char>& value)
+{
+    outgoing_.insert(outgoing_.end(), {kIAC, kSB, kComPortOption, command});
+    for (const unsigned char byte : value)
+        sendData(byte);
+    outgoing_.insert(outgoing_.end(), {kIAC, kSE});
+}

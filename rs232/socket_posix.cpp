@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// A TCP connection through BSD sockets, non-blocking from the start.
+#include "socket.h"
+
+#include "within_time.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#ifdef MSG_NOSIGNAL
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#else
+constexpr int kNoSignal = 0;
+#endif
+
+class PosixSocket : public Socket {
+public:
+    explicit PosixSocket(int fd) : fd_(fd) {}
+    ~PosixSocket() override { ::close(fd_); }
+
+    long sendSome(const unsigned char* bytes, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t sent = ::send(fd_, bytes, size, kNoSignal);
+            if (sent >= 0)
+                return static_cast<long>(sent);
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        }
+    }
+
+    long receiveSome(unsigned char* bytes, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = ::recv(fd_, bytes, size, 0);
+            if (got > 0)
+                return static_cast<long>(got);
+            if (got == 0)
+                return -1;
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        }
+    }
+
+    bool wait(bool forReading, std::chrono::milliseconds timeout) override
+    {
+        pollfd ready{fd_, static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
+        return ::poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+    }
+
+    bool closed() override
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 0) != 1)
+            return false;
+        if (ready.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return true;
+        unsigned char byte = 0;
+        const ssize_t got = ::recv(fd_, &byte, 1, MSG_PEEK);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+
+private:
+    int fd_;
+};
+
+struct Resolved {
+    int error = 0;
+    std::shared_ptr<addrinfo> addresses;
+};
+
+Resolved Resolve(const std::string& host, unsigned short port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (error != 0)
+        return {error, nullptr};
+    return {0, std::shared_ptr<addrinfo>(found, ::freeaddrinfo)};
+}
+
+// Connects to one address by the deadline: the socket, or the system's error.
+std::variant<int, int> ConnectTo(const addrinfo& address, Clock::time_point deadline)
+{
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (fd < 0)
+        return std::variant<int, int>(std::in_place_index<1>, errno);
+    int error = 0;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd ready{fd, POLLOUT, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+                error = ETIMEDOUT;
+            } else {
+                socklen_t size = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            }
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        return std::variant<int, int>(std::in_place_index<1>, error);
+    }
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return std::variant<int, int>(std::in_place_index<0>, fd);
+}
+
+} // namespace
+
+std::variant<std::unique_ptr<Socket>, Said> Connect(const std::string& host, unsigned short port,
+                                                    std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    const Said noAnswer{Reason::NoAnswer, {std::to_string(timeout.count())}};
+    const std::optional<Resolved> resolved = WithinTime([host, port] { return Resolve(host, port); }, timeout);
+    if (!resolved)
+        return noAnswer;
+    if (resolved->error != 0)
+        return Said{Reason::UnknownHost, {host, ::gai_strerror(resolved->error)}};
+    int last = ETIMEDOUT;
+    for (const addrinfo* address = resolved->addresses.get(); address; address = address->ai_next) {
+        const std::variant<int, int> connected = ConnectTo(*address, deadline);
+        if (connected.index() == 0)
+            return std::make_unique<PosixSocket>(std::get<0>(connected));
+        // A refusal from one address says more than a silence from another.
+        if (last != ECONNREFUSED)
+            last = std::get<1>(connected);
+    }
+    switch (last) {
+    case ECONNREFUSED: return Said{Reason::NothingListening, {}};
+    case ETIMEDOUT: return noAnswer;
+    default: return Said{Reason::CannotOpen, {std::strerror(last)}};
+    }
+}

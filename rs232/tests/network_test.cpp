@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+// The library's ports over the network, against ser2net, an RFC 2217 server
+// that the library's code never saw, serving a pseudo-terminal that the test
+// holds as the far end of the cable.
+#include "RS232.h"
+#include "pseudo_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int16_t kPort = 2;
+
+// A port on 127.0.0.1 that nothing listens on at this moment.
+int FreeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Whether something listens on a port of 127.0.0.1, by the system's table,
+// without connecting (a connection would make ser2net open the device).
+bool Listening(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        // local address, remote address, state 0A = LISTEN
+        if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// ser2net serving one device as RFC 2217 on 127.0.0.1, started and stopped
+// by the test.
+class Ser2net {
+public:
+    Ser2net(std::string device, int port) : device_(std::move(device)), port_(port)
+    {
+        config_ = ::testing::TempDir() + "ser2net-" + std::to_string(::getpid()) + ".yaml";
+        std::ofstream(config_) << "%YAML 1.1\n---\nconnection: &board\n"
+                               << "  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1," << port_ << "\n"
+                               << "  connector: serialdev," << device_ << ",9600n81,local\n";
+    }
+    ~Ser2net()
+    {
+        stop();
+        std::remove(config_.c_str());
+    }
+
+    // Starts it and waits until it listens; false when it does not.
+    bool start()
+    {
+        const char* argv[] = {"ser2net", "-n", "-d", "-u", "-c", config_.c_str(), "-P", "", nullptr};
+        std::string pidFile = config_ + ".pid";
+        argv[7] = pidFile.c_str();
+        // Its words would mix with the library's reports that the tests read.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&pid_, "ser2net", &quiet, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Listening(port_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return Listening(port_);
+    }
+
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::string address() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    std::string device_;
+    int port_;
+    std::string config_;
+    pid_t pid_ = -1;
+};
+
+std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count, std::chrono::milliseconds patience = 5s)
+{
+    std::vector<unsigned char> got;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        const int16_t value = READBYTE(port);
+        if (value < 0)
+            std::this_thread::sleep_for(1ms);
+        else
+            got.push_back(static_cast<unsigned char>(value));
+    }
+    return got;
+}
+
+std::vector<unsigned char> EveryByte()
+{
+    std::vector<unsigned char> bytes(256);
+    for (int i = 0; i < 256; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+    return bytes;
+}
+
+class Ser2netTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << "ser2net did not start";
+        ::setenv("RS232_COM2", server.address().c_str(), 1);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(OPENCOM(kPort, 2400, 0, 8, 0, 100, 1), 1) << testing::internal::GetCapturedStderr();
+    }
+
+    void TearDown() override
+    {
+        CLOSECOM(kPort);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expectedReports);
+    }
+
+    PseudoTerminal cable;
+    Ser2net server{cable.device(), FreeTcpPort()};
+    std::string expectedReports;
+};
+
+TEST_F(Ser2netTest, TheBaudRateAskedReachesTheDevice)
+{
+    EXPECT_EQ(cable.deviceSettings().baudRate, 2400);
+    EXPECT_EQ(OPENCOM(kPort, 19200, 0, 8, 2, 100, 1), 1);
+    EXPECT_EQ(cable.deviceSettings().baudRate, 19200);
+    EXPECT_TRUE(cable.deviceSettings().twoStopBits);
+}
+
+TEST_F(Ser2netTest, EveryByteValueCrossesBothWaysUnchangedAndInOrder)
+{
+    cable.write(EveryByte());
+    EXPECT_EQ(ReadBytes(kPort, 256), EveryByte());
+    for (const unsigned char byte : EveryByte())
+        SENDBYTE(kPort, byte);
+    EXPECT_EQ(cable.read(256, 5s), EveryByte());
+}
+
+TEST_F(Ser2netTest, ModemLinesReturnAtOnceThoughTheServerNeverAnswers)
+{
+    const auto start = std::chrono::steady_clock::now();
+    DTR(kPort, 0);
+    RTS(kPort, 0);
+    DTR(kPort, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(READBYTE(kPort), -1);
+    SENDBYTE(kPort, 44);
+    EXPECT_EQ(cable.read(1, 5s), std::vector<unsigned char>{44});
+}
+
+TEST_F(Ser2netTest, AServerThatStopsIsReportedOnceAndThePortOpensAgainWhenItIsBack)
+{
+    cable.write("ab");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(ReadBytes(kPort, 1), std::vector<unsigned char>{'a'});
+    server.stop();
+    EXPECT_EQ(ReadBytes(kPort, 2, 1s), std::vector<unsigned char>{'b'});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(READBYTE(kPort), -1);
+    SENDBYTE(kPort, 1);
+    expectedReports = "RS232: COM2 (" + server.address()
+                      + "): the server closed the connection; receiving stopped, open the port again when it is back\n";
+    EXPECT_EQ(OPENCOM(kPort, 2400, 0, 8, 0, 100, 1), 0);
+    expectedReports += "RS232: COM2 (" + server.address() + "): nothing listens there; is the server running?\n";
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(OPENCOM(kPort, 2400, 0, 8, 0, 100, 1), 1);
+    SENDBYTE(kPort, 7);
+    EXPECT_EQ(cable.read(1, 5s), std::vector<unsigned char>{7});
+}
+
+TEST_F(Ser2netTest, TheDeviceOfThePortIsTheAddress)
+{
+    char text[200];
+    EXPECT_EQ(COMDEVICE(kPort, text, sizeof text), 1);
+    EXPECT_EQ(std::string(text).rfind(server.address() + " (a serial port over the network", 0), 0u) << text;
+}
+
+} // namespace
+
+namespace {
+
+// A server that takes the connection and never says a word: no RFC 2217
+// server, or one that hangs.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 1);
+        socklen_t size = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_;
+};
+
+struct Unreachable {
+    const char* name;
+    std::string (*address)(const SilentServer& silent);
+    int32_t reason;
+    const char* words;
+};
+
+void PrintTo(const Unreachable& unreachable, std::ostream* out) { *out << unreachable.name; }
+
+class UnreachableTest : public testing::TestWithParam<Unreachable> {};
+
+TEST_P(UnreachableTest, FailsTheOpenWithItsOwnReason)
+{
+    const Unreachable& unreachable = GetParam();
+    SilentServer silent;
+    const std::string address = unreachable.address(silent);
+    ::setenv("RS232_COM3", address.c_str(), 1);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OPENCOM(3, 9600, 0, 8, 0, 100, 1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the open was not bounded in time";
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("RS232: COM3 (" + address + "): " + unreachable.words, 0), 0u) << said;
+    char parts[256];
+    EXPECT_EQ(COMREASON(3, RS232_LAST_REPORT, parts, sizeof parts), unreachable.reason);
+    EXPECT_EQ(READBYTE(3), -1);
+    ::unsetenv("RS232_COM3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UnreachableTest,
+    testing::Values(
+        Unreachable{"nothingListens", [](const SilentServer&) { return "rfc2217://127.0.0.1:" + std::to_string(FreeTcpPort()); },
+                    RS232_NOTHING_LISTENING, "nothing listens there; is the server running?"},
+        Unreachable{"notRfc2217", [](const SilentServer& silent) { return "rfc2217://127.0.0.1:" + std::to_string(silent.port()); },
+                    RS232_SERVER_SILENT, "the server does not answer the line settings (is it an RFC 2217 server?)"},
+        Unreachable{"unknownHost", [](const SilentServer&) { return std::string("rfc2217://no-such-host.invalid:7001"); },
+                    RS232_UNKNOWN_HOST, "the host no-such-host.invalid is not known: "},
+        Unreachable{"notAnAddress", [](const SilentServer&) { return std::string("rfc2217://127.0.0.1"); },
+                    RS232_NOT_AN_ADDRESS, "is not a network address; write rfc2217://HOST:PORT"}),
+    [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
+
+} // namespace
