@@ -95,12 +95,17 @@ Resolved Resolve(const std::string& host, unsigned short port)
     return {0, std::shared_ptr<addrinfo>(found, ::freeaddrinfo)};
 }
 
-// Connects to one address by the deadline: the socket, or the system's error.
-std::variant<int, int> ConnectTo(const addrinfo& address, Clock::time_point deadline)
+struct Attempt {
+    int fd = -1;
+    int error = 0;
+};
+
+// Connects to one address by the deadline.
+Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
 {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
-        return std::variant<int, int>(std::in_place_index<1>, errno);
+        return {-1, errno};
     int error = 0;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         error = errno;
@@ -117,11 +122,11 @@ std::variant<int, int> ConnectTo(const addrinfo& address, Clock::time_point dead
     }
     if (error != 0) {
         ::close(fd);
-        return std::variant<int, int>(std::in_place_index<1>, error);
+        return {-1, error};
     }
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return std::variant<int, int>(std::in_place_index<0>, fd);
+    return {fd, 0};
 }
 
 } // namespace
@@ -138,12 +143,12 @@ std::variant<std::unique_ptr<Socket>, Said> Connect(const std::string& host, uns
         return Said{Reason::UnknownHost, {host, ::gai_strerror(resolved->error)}};
     int last = ETIMEDOUT;
     for (const addrinfo* address = resolved->addresses.get(); address; address = address->ai_next) {
-        const std::variant<int, int> connected = ConnectTo(*address, deadline);
-        if (connected.index() == 0)
-            return std::make_unique<PosixSocket>(std::get<0>(connected));
+        const Attempt attempt = ConnectTo(*address, deadline);
+        if (attempt.fd >= 0)
+            return std::make_unique<PosixSocket>(attempt.fd);
         // A refusal from one address says more than a silence from another.
         if (last != ECONNREFUSED)
-            last = std::get<1>(connected);
+            last = attempt.error;
     }
     switch (last) {
     case ECONNREFUSED: return Said{Reason::NothingListening, {}};

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: MIT
+// The telnet and Com Port Control conversation, byte for byte, against a
+// scripted server: what goes on the wire, what the server's words do, and
+// what comes out as data.
+#include "rfc2217.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, NOP = 241, SE = 240;
+constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, COM = 44;
+
+Bytes Taken(ComPortClient& client)
+{
+    Bytes sent = client.outgoing();
+    client.outgoing().clear();
+    return sent;
+}
+
+Bytes Received(ComPortClient& client, const Bytes& stream)
+{
+    Bytes data;
+    client.receive(stream.data(), stream.size(), data);
+    return data;
+}
+
+TEST(ComPortClient, OpensWithComPortOptionBinaryBothWaysAndASignatureRequest)
+{
+    ComPortClient client;
+    EXPECT_EQ(Taken(client), (Bytes{IAC, WILL, COM, IAC, WILL, BINARY, IAC, DO, BINARY, IAC, SB, COM, 0, IAC, SE}));
+}
+
+struct Asked {
+    const char* name;
+    LineSettings settings;
+    Bytes wire;
+};
+
+void PrintTo(const Asked& asked, std::ostream* out) { *out << asked.name; }
+
+class SettingsOnTheWire : public testing::TestWithParam<Asked> {};
+
+TEST_P(SettingsOnTheWire, AreTheFourSubnegotiationsWithEveryFFDoubled)
+{
+    ComPortClient client;
+    Taken(client);
+    client.askSettings(GetParam().settings);
+    EXPECT_EQ(Taken(client), GetParam().wire);
+}
+
+Bytes Wire(Bytes rate, unsigned char size, unsigned char parity, unsigned char stop)
+{
+    Bytes wire{IAC, SB, COM, 1};
+    wire.insert(wire.end(), rate.begin(), rate.end());
+    wire.insert(wire.end(), {IAC, SE, IAC, SB, COM, 2, size, IAC, SE, IAC, SB, COM, 3, parity, IAC, SE,
+                             IAC, SB, COM, 4, stop, IAC, SE});
+    return wire;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsOnTheWire,
+    testing::Values(Asked{"rate9600none8one", {9600, Parity::None, 8, StopBits::One}, Wire({0, 0, 0x25, 0x80}, 8, 1, 1)},
+                    Asked{"rate511HasAnFF", {511, Parity::Even, 7, StopBits::Two}, Wire({0, 0, 1, IAC, IAC}, 7, 3, 2)},
+                    Asked{"rate65535HasTwo", {65535, Parity::Odd, 8, StopBits::One}, Wire({0, 0, IAC, IAC, IAC, IAC}, 8, 2, 1)},
+                    Asked{"markFiveOneAndAHalf", {300, Parity::Mark, 5, StopBits::OneAndAHalf}, Wire({0, 0, 1, 0x2C}, 5, 4, 3)},
+                    Asked{"space6", {115200, Parity::Space, 6, StopBits::One}, Wire({0, 1, 0xC2, 0}, 6, 5, 1)}),
+    [](const testing::TestParamInfo<Asked>& info) { return info.param.name; });
+
+// The server's answers to 2400 baud, 8 data bits, no parity, one stop bit.
+Bytes Answers(Bytes rate, unsigned char size = 8, unsigned char parity = 1, unsigned char stop = 1)
+{
+    Bytes wire{IAC, SB, COM, 101};
+    wire.insert(wire.end(), rate.begin(), rate.end());
+    wire.insert(wire.end(), {IAC, SE, IAC, SB, COM, 102, size, IAC, SE, IAC, SB, COM, 103, parity, IAC, SE,
+                             IAC, SB, COM, 104, stop, IAC, SE});
+    return wire;
+}
+
+struct Answer {
+    const char* name;
+    Bytes stream;
+    std::optional<Reason> refusal;
+    std::vector<std::string> details;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
+
+class ServerAnswers : public testing::TestWithParam<Answer> {};
+
+TEST_P(ServerAnswers, OpenOnlyWhenTheyAreWhatWasAsked)
+{
+    const LineSettings asked{2400, Parity::None, 8, StopBits::One};
+    ComPortClient client;
+    client.askSettings(asked);
+    const Bytes data = Received(client, GetParam().stream);
+    EXPECT_TRUE(data.empty());
+    ASSERT_TRUE(client.settingsAnswered());
+    const std::optional<Said> refusal = client.settingsRefusal(asked);
+    ASSERT_EQ(refusal.has_value(), GetParam().refusal.has_value());
+    if (refusal) {
+        EXPECT_EQ(refusal->reason, *GetParam().refusal);
+        EXPECT_EQ(refusal->details, GetParam().details);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ServerAnswers,
+    testing::Values(Answer{"same", Answers({0, 0, 0x09, 0x60}), std::nullopt, {}},
+                    Answer{"withinTwoPercent", Answers({0, 0, 0x09, 0x7F}), std::nullopt, {}},
+                    Answer{"otherRate", Answers({0, 0, 0x25, 0x80}), Reason::BaudRateOff, {"2400", "9600"}},
+                    Answer{"sevenBits", Answers({0, 0, 0x09, 0x60}, 7), Reason::RefusesSettings, {"8", "0"}},
+                    Answer{"evenParity", Answers({0, 0, 0x09, 0x60}, 8, 3), Reason::RefusesSettings, {"8", "0"}},
+                    Answer{"twoStopBits", Answers({0, 0, 0x09, 0x60}, 8, 1, 2), Reason::RefusesSettings, {"8", "0"}}),
+    [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
+
+TEST(ComPortClient, AnAnswerIsAwaitedUntilAllFourCame)
+{
+    ComPortClient client;
+    client.askSettings({2400, Parity::None, 8, StopBits::One});
+    Bytes answers = Answers({0, 0, 0x09, 0x60});
+    answers.resize(answers.size() - 7);
+    Received(client, answers);
+    EXPECT_FALSE(client.settingsAnswered());
+}
+
+struct Stream {
+    const char* name;
+    Bytes received;
+    Bytes data;
+    int modemLines;
+};
+
+void PrintTo(const Stream& stream, std::ostream* out) { *out << stream.name; }
+
+class ReceivedStreams : public testing::TestWithParam<Stream> {};
+
+// Each stream is given whole, and again a byte at a time, as TCP may cut it.
+TEST_P(ReceivedStreams, GiveTheirDataEachByteOnce)
+{
+    const Stream& stream = GetParam();
+    ComPortClient whole;
+    EXPECT_EQ(Received(whole, stream.received), stream.data);
+    EXPECT_EQ(whole.modemLines(), stream.modemLines);
+    ComPortClient pieces;
+    Bytes data;
+    for (const unsigned char byte : stream.received)
+        pieces.receive(&byte, 1, data);
+    EXPECT_EQ(data, stream.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReceivedStreams,
+    testing::Values(
+        Stream{"plain", {'4', '4', 13, 0}, {'4', '4', 13, 0}, 0},
+        Stream{"doubledFF", {1, IAC, IAC, 2, IAC, IAC, IAC, IAC}, {1, IAC, 2, IAC, IAC}, 0},
+        Stream{"modemStateAmongData", {'a', IAC, SB, COM, 107, 0xB1, IAC, SE, 'b'}, {'a', 'b'}, 0xB0},
+        Stream{"nop", {'a', IAC, NOP, 'b'}, {'a', 'b'}, 0},
+        Stream{"negotiationAmongData", {'a', IAC, DO, COM, IAC, WILL, SGA, 'b'}, {'a', 'b'}, 0},
+        Stream{"FFInsideASubnegotiation", {IAC, SB, COM, 107, IAC, IAC, IAC, SE, 'x'}, {'x'}, 0xF0},
+        Stream{"commandEndsAnUnfinishedSubnegotiation", {IAC, SB, COM, 107, IAC, WILL, SGA, 'x'}, {'x'}, 0},
+        Stream{"strayIACs", {IAC, SE, 'a', IAC, 200, 'b'}, {'a', 'b'}, 0},
+        Stream{"otherOptionsSubnegotiation", {IAC, SB, 24, 1, 'x', IAC, SE, 'y'}, {'y'}, 0}),
+    [](const testing::TestParamInfo<Stream>& info) { return info.param.name; });
+
+struct Negotiation {
+    const char* name;
+    Bytes received;
+    Bytes answered;
+};
+
+void PrintTo(const Negotiation& negotiation, std::ostream* out) { *out << negotiation.name; }
+
+class Negotiations : public testing::TestWithParam<Negotiation> {};
+
+TEST_P(Negotiations, AnswerOnlyWhereAnOptionChanges)
+{
+    ComPortClient client;
+    Taken(client);
+    Received(client, GetParam().received);
+    EXPECT_EQ(Taken(client), GetParam().answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Negotiations,
+    testing::Values(
+        Negotiation{"ser2netsGreeting",
+                    {IAC, WILL, SGA, IAC, DO, SGA, IAC, WILL, ECHO_, IAC, DONT, ECHO_, IAC, DO, BINARY, IAC, WILL, BINARY,
+                     IAC, DO, COM},
+                    {IAC, DONT, SGA, IAC, WONT, SGA, IAC, DONT, ECHO_}},
+        Negotiation{"otherOptionsRefusedOnce", {IAC, DO, 24, IAC, DO, 24, IAC, WILL, 24, IAC, WILL, 24}, {IAC, WONT, 24, IAC, DONT, 24}},
+        Negotiation{"agreedOptionsNeverAnsweredAgain",
+                    {IAC, DO, COM, IAC, DO, COM, IAC, WILL, BINARY, IAC, WILL, BINARY, IAC, DO, BINARY, IAC, DO, BINARY},
+                    {}},
+        Negotiation{"droppedOnceThenSilent",
+                    {IAC, WILL, BINARY, IAC, WONT, BINARY, IAC, WILL, BINARY, IAC, WONT, BINARY},
+                    {IAC, DONT, BINARY}},
+        Negotiation{"serverOffersComPortOption", {IAC, WILL, COM}, {IAC, DONT, COM}}),
+    [](const testing::TestParamInfo<Negotiation>& info) { return info.param.name; });
+
+TEST(ComPortClient, AServerThatRefusesComPortOptionIsNoComPortServer)
+{
+    ComPortClient client;
+    EXPECT_FALSE(client.comPortRefused());
+    Received(client, {IAC, DONT, COM});
+    EXPECT_TRUE(client.comPortRefused());
+}
+
+TEST(ComPortClient, TheSignatureIsKeptPrintableAndShort)
+{
+    ComPortClient client;
+    Bytes stream{IAC, SB, COM, 100};
+    const std::string words = "ser2net 4.3.11\r\n";
+    stream.insert(stream.end(), words.begin(), words.end());
+    stream.insert(stream.end(), {IAC, SE});
+    Received(client, stream);
+    EXPECT_EQ(client.signature(), "ser2net 4.3.11");
+}
+
+TEST(ComPortClient, DataAndControlsGoOutAsTheProtocolWants)
+{
+    ComPortClient client;
+    Taken(client);
+    client.sendData(44);
+    client.sendData(IAC);
+    client.setControl(ComPortClient::Control::DtrOff);
+    EXPECT_EQ(Taken(client), (Bytes{44, IAC, IAC, IAC, SB, COM, 5, 9, IAC, SE}));
+}
+
+// Random data, its FF doubled, among random well-formed telnet commands and
+// subnegotiations, cut into random pieces: the data comes out whole.
+TEST(ComPortClientFuzz, DataAmongRandomTelnetComesOutWholeAndNothingGrowsWithoutBound)
+{
+    std::mt19937 random(2217);
+    for (int round = 0; round < 200; ++round) {
+        Bytes data;
+        Bytes stream;
+        for (int i = 0; i < 400; ++i) {
+            const unsigned kind = random() % 10;
+            if (kind < 6) {
+                const auto byte = static_cast<unsigned char>(random() % 256);
+                data.push_back(byte);
+                stream.push_back(byte);
+                if (byte == IAC)
+                    stream.push_back(IAC);
+            } else if (kind < 8) {
+                stream.insert(stream.end(), {IAC, static_cast<unsigned char>(WILL + random() % 4), static_cast<unsigned char>(random() % 256)});
+            } else if (kind < 9) {
+                stream.insert(stream.end(), {IAC, static_cast<unsigned char>(NOP + random() % 9)});
+            } else {
+                stream.insert(stream.end(), {IAC, SB});
+                const unsigned length = random() % 600;
+                for (unsigned j = 0; j < length; ++j) {
+                    const auto byte = static_cast<unsigned char>(random() % 256);
+                    stream.push_back(byte);
+                    if (byte == IAC)
+                        stream.push_back(IAC);
+                }
+                stream.insert(stream.end(), {IAC, SE});
+            }
+        }
+        ComPortClient client;
+        Bytes got;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 64, stream.size() - at);
+            client.receive(stream.data() + at, piece, got);
+            at += piece;
+        }
+        ASSERT_EQ(got, data) << "round " << round;
+        // Each option is answered at most twice a side: a refusal, or an
+        // agreement and its end.
+        EXPECT_LE(client.outgoing().size(), 15u + 256u * 4u * 3u);
+    }
+}
+
+// Any bytes at all: nothing crashes and the answers stay bounded.
+TEST(ComPortClientFuzz, GarbageNeitherCrashesNorGrowsTheAnswers)
+{
+    std::mt19937 random(44);
+    ComPortClient client;
+    Bytes data;
+    for (int round = 0; round < 2000; ++round) {
+        Bytes garbage(1 + random() % 512);
+        for (unsigned char& byte : garbage)
+            byte = static_cast<unsigned char>(random() % 4 == 0 ? 240 + random() % 16 : random() % 256);
+        client.receive(garbage.data(), garbage.size(), data);
+    }
+    EXPECT_LE(client.outgoing().size(), 15u + 256u * 4u * 3u);
+    EXPECT_LE(client.signature().size(), 80u);
+}
+
+TEST(NetworkAddress, IsReadFromTheDeviceName)
+{
+    const auto v4 = ParseNetworkAddress("rfc2217://127.0.0.1:7001");
+    ASSERT_TRUE(v4);
+    EXPECT_EQ(v4->host, "127.0.0.1");
+    EXPECT_EQ(v4->port, 7001);
+    const auto v6 = ParseNetworkAddress("RFC2217://[::1]:65535");
+    ASSERT_TRUE(v6);
+    EXPECT_EQ(v6->host, "::1");
+    EXPECT_EQ(ParseNetworkAddress("rfc2217://raspberrypi.local:7001")->host, "raspberrypi.local");
+    for (const char* bad : {"rfc2217://host", "rfc2217://:7001", "rfc2217://host:0", "rfc2217://host:65536",
+                            "rfc2217://host:70x1", "rfc2217://::1:7001", "rfc2217://a b:1", "rfc2217://[::1]7001",
+                            "/dev/ttyUSB0"})
+        EXPECT_FALSE(ParseNetworkAddress(bad)) << bad;
+    EXPECT_TRUE(IsNetworkAddress("rfc2217://host"));
+    EXPECT_FALSE(IsNetworkAddress("COM3"));
+}
+
+} // namespace
