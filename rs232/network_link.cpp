@@ -29,9 +29,9 @@ public:
         client_.askSettings(settings);
         if (!applied_) {
             // As a device's open does: no flow control, DTR and RTS raised.
-            client_.setControl(ComPortClient::Control::NoFlowControl);
-            client_.setControl(ComPortClient::Control::DtrOn);
-            client_.setControl(ComPortClient::Control::RtsOn);
+            client_.setControl(Control::NoFlowControl);
+            client_.setControl(Control::DtrOn);
+            client_.setControl(Control::RtsOn);
             applied_ = true;
         }
         const auto deadline = Clock::now() + kAnswerTimeout;
@@ -82,15 +82,15 @@ public:
 
     void setDataTerminalReady(bool on) override
     {
-        control(on ? ComPortClient::Control::DtrOn : ComPortClient::Control::DtrOff);
+        control(on ? Control::DtrOn : Control::DtrOff);
     }
 
     void setRequestToSend(bool on) override
     {
-        control(on ? ComPortClient::Control::RtsOn : ComPortClient::Control::RtsOff);
+        control(on ? Control::RtsOn : Control::RtsOff);
     }
 
-    void setBreak(bool on) override { control(on ? ComPortClient::Control::BreakOn : ComPortClient::Control::BreakOff); }
+    void setBreak(bool on) override { control(on ? Control::BreakOn : Control::BreakOff); }
 
     int inputs() override { return client_.modemLines(); }
 
@@ -127,7 +127,7 @@ private:
         return got;
     }
 
-    void control(ComPortClient::Control control)
+    void control(Control control)
     {
         client_.setControl(control);
         flush(std::chrono::milliseconds(0));

@@ -18,23 +18,14 @@ enum : unsigned char {
 };
 enum : unsigned char { kBinary = 0, kComPortOption = 44 };
 
-// COM-PORT-OPTION's commands, as the client sends them; the server answers
-// each with the same number plus kServerAnswer.
-enum : unsigned char {
-    kSignature = 0,
-    kSetBaudRate = 1,
-    kSetDataSize = 2,
-    kSetParity = 3,
-    kSetStopSize = 4,
-    kSetControl = 5,
-    kNotifyModemState = 7,
-};
-constexpr unsigned char kServerAnswer = 100;
-
 constexpr char kScheme[] = "rfc2217://";
 constexpr std::size_t kSchemeLength = sizeof kScheme - 1;
 
-// The protocol numbers parity from 1 (none) and stop sizes as 1 one, 2 two, 3 one and a half.
+// A signature shown in a tooltip: printable ASCII only, and not a page of it.
+constexpr std::size_t kLongestSignature = 80;
+
+} // namespace
+
 int ParityNumber(Parity parity) { return static_cast<int>(parity) + 1; }
 
 int StopSizeNumber(StopBits stopBits)
@@ -46,11 +37,6 @@ int StopSizeNumber(StopBits stopBits)
     }
     return 1;
 }
-
-// A signature shown in a tooltip: printable ASCII only, and not a page of it.
-constexpr std::size_t kLongestSignature = 80;
-
-} // namespace
 
 bool IsNetworkAddress(const std::string& device)
 {
@@ -94,18 +80,23 @@ std::optional<NetworkAddress> ParseNetworkAddress(const std::string& device)
     return NetworkAddress{host, static_cast<std::uint16_t>(number)};
 }
 
-ComPortClient::ComPortClient()
+TelnetConversation::TelnetConversation(Side side) : side_(side)
 {
-    comPort_.local = Option::Asked;
-    sendCommand(kWill, kComPortOption);
-    binary_.local = Option::Asked;
+    // The client offers COM-PORT-OPTION; both ask for BINARY both ways.
+    if (side_ == Side::Client) {
+        options_[kComPortOption].local = Option::Asked;
+        sendCommand(kWill, kComPortOption);
+    } else {
+        options_[kComPortOption].remote = Option::Asked;
+        sendCommand(kDo, kComPortOption);
+    }
+    options_[kBinary].local = Option::Asked;
     sendCommand(kWill, kBinary);
-    binary_.remote = Option::Asked;
+    options_[kBinary].remote = Option::Asked;
     sendCommand(kDo, kBinary);
-    sendSubnegotiation(kSignature, {});
 }
 
-void ComPortClient::receive(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& data)
+void TelnetConversation::receive(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& data)
 {
     std::size_t i = 0;
     while (i < size) {
@@ -171,95 +162,115 @@ void ComPortClient::receive(const unsigned char* bytes, std::size_t size, std::v
     }
 }
 
-ComPortClient::Options& ComPortClient::optionsOf(unsigned char option)
+bool TelnetConversation::wanted(unsigned char option, bool local) const
 {
-    return option == kBinary ? binary_ : comPort_;
+    if (option == kBinary)
+        return true;
+    return option == kComPortOption && local == (side_ == Side::Client);
 }
 
-// Each verb is answered only where the option's state changes, so a server
-// that repeats itself gets no more answers.
-void ComPortClient::command(unsigned char verb, unsigned char option)
+bool TelnetConversation::comPortRefused() const
 {
-    const bool ours = option == kBinary || option == kComPortOption;
+    const Option state = side_ == Side::Client ? options_[kComPortOption].local : options_[kComPortOption].remote;
+    return state == Option::Refused || state == Option::Dropped;
+}
+
+// An option is answered only where its state changes, so a peer that
+// repeats itself gets no more answers: one refusal, or one agreement and
+// one end of it, a side.
+void TelnetConversation::offered(Option& state, unsigned char option, bool wanted, unsigned char yes, unsigned char no)
+{
+    if (!wanted) {
+        if (state == Option::Off)
+            sendCommand(no, option);
+        state = state == Option::Off ? Option::Refused : state;
+        return;
+    }
+    if (state == Option::Off)
+        sendCommand(yes, option);
+    if (state == Option::Off || state == Option::Asked)
+        state = Option::Agreed;
+}
+
+void TelnetConversation::withdrawn(Option& state, unsigned char option, unsigned char no)
+{
+    if (state == Option::Agreed)
+        sendCommand(no, option);
+    if (state == Option::Agreed)
+        state = Option::Dropped;
+    else if (state == Option::Asked)
+        state = Option::Refused;
+}
+
+void TelnetConversation::command(unsigned char verb, unsigned char option)
+{
+    Options& options = options_[option];
     switch (verb) {
-    case kDo:
-        if (!ours) {
-            if (!refusedLocal_[option])
-                sendCommand(kWont, option);
-            refusedLocal_[option] = true;
-        } else if (Option& local = optionsOf(option).local; local == Option::Off || local == Option::Asked) {
-            if (local == Option::Off)
-                sendCommand(kWill, option);
-            local = Option::Agreed;
-        }
-        break;
-    case kDont:
-        if (ours) {
-            Option& local = optionsOf(option).local;
-            if (local == Option::Agreed)
-                sendCommand(kWont, option);
-            if (local == Option::Agreed || local == Option::Asked)
-                local = local == Option::Agreed ? Option::Dropped : Option::Refused;
-        }
-        break;
-    case kWill:
-        if (option != kBinary) {
-            if (!refusedRemote_[option])
-                sendCommand(kDont, option);
-            refusedRemote_[option] = true;
-        } else if (binary_.remote == Option::Off || binary_.remote == Option::Asked) {
-            if (binary_.remote == Option::Off)
-                sendCommand(kDo, option);
-            binary_.remote = Option::Agreed;
-        }
-        break;
-    case kWont:
-        if (option == kBinary) {
-            if (binary_.remote == Option::Agreed)
-                sendCommand(kDont, option);
-            if (binary_.remote == Option::Agreed || binary_.remote == Option::Asked)
-                binary_.remote = binary_.remote == Option::Agreed ? Option::Dropped : Option::Refused;
-        }
-        break;
-    default:
-        break;
+    case kDo: offered(options.local, option, wanted(option, true), kWill, kWont); break;
+    case kDont: withdrawn(options.local, option, kWont); break;
+    case kWill: offered(options.remote, option, wanted(option, false), kDo, kDont); break;
+    case kWont: withdrawn(options.remote, option, kDont); break;
+    default: break;
     }
 }
 
-void ComPortClient::subnegotiation()
+void TelnetConversation::subnegotiation()
 {
-    if (sub_.size() < 2 || sub_[0] != kComPortOption)
-        return;
-    const int answer = sub_[1] - kServerAnswer;
-    const unsigned char* value = sub_.data() + 2;
-    const std::size_t size = sub_.size() - 2;
-    switch (answer) {
+    if (sub_.size() >= 2 && sub_[0] == kComPortOption)
+        comPort(sub_[1], std::vector<unsigned char>(sub_.begin() + 2, sub_.end()));
+}
+
+void TelnetConversation::sendData(unsigned char byte)
+{
+    outgoing_.push_back(byte);
+    if (byte == kIAC)
+        outgoing_.push_back(kIAC);
+}
+
+void TelnetConversation::sendCommand(unsigned char verb, unsigned char option)
+{
+    outgoing_.insert(outgoing_.end(), {kIAC, verb, option});
+}
+
+void TelnetConversation::sendComPort(unsigned char command, const std::vector<unsigned char>& value)
+{
+    outgoing_.insert(outgoing_.end(), {kIAC, kSB, kComPortOption, command});
+    for (const unsigned char byte : value)
+        sendData(byte);
+    outgoing_.insert(outgoing_.end(), {kIAC, kSE});
+}
+
+ComPortClient::ComPortClient() : TelnetConversation(Side::Client) { sendComPort(kSignature, {}); }
+
+void ComPortClient::comPort(unsigned char command, const std::vector<unsigned char>& value)
+{
+    switch (command - kServerAnswer) {
     case kSignature:
         signature_.clear();
-        for (std::size_t i = 0; i < size && signature_.size() < kLongestSignature; ++i) {
+        for (std::size_t i = 0; i < value.size() && signature_.size() < kLongestSignature; ++i) {
             if (value[i] >= 0x20 && value[i] < 0x7F)
                 signature_ += static_cast<char>(value[i]);
         }
         break;
     case kSetBaudRate:
-        if (size == 4)
+        if (value.size() == 4)
             baudRate_ = std::uint32_t(value[0]) << 24 | std::uint32_t(value[1]) << 16 | std::uint32_t(value[2]) << 8 | value[3];
         break;
     case kSetDataSize:
-        if (size == 1)
+        if (value.size() == 1)
             dataSize_ = value[0];
         break;
     case kSetParity:
-        if (size == 1)
+        if (value.size() == 1)
             parity_ = value[0];
         break;
     case kSetStopSize:
-        if (size == 1)
+        if (value.size() == 1)
             stopSize_ = value[0];
         break;
     case kNotifyModemState:
         // The high four bits are the lines themselves, the low four their changes.
-        if (size == 1)
+        if (value.size() == 1)
             modemLines_ = value[0] & 0xF0;
         break;
     default:
@@ -274,11 +285,11 @@ void ComPortClient::askSettings(const LineSettings& settings)
     parity_.reset();
     stopSize_.reset();
     const auto rate = static_cast<std::uint32_t>(settings.baudRate);
-    sendSubnegotiation(kSetBaudRate, {static_cast<unsigned char>(rate >> 24), static_cast<unsigned char>(rate >> 16),
-                                      static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate)});
-    sendSubnegotiation(kSetDataSize, {static_cast<unsigned char>(settings.dataBits)});
-    sendSubnegotiation(kSetParity, {static_cast<unsigned char>(ParityNumber(settings.parity))});
-    sendSubnegotiation(kSetStopSize, {static_cast<unsigned char>(StopSizeNumber(settings.stopBits))});
+    sendComPort(kSetBaudRate, {static_cast<unsigned char>(rate >> 24), static_cast<unsigned char>(rate >> 16),
+                               static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate)});
+    sendComPort(kSetDataSize, {static_cast<unsigned char>(settings.dataBits)});
+    sendComPort(kSetParity, {static_cast<unsigned char>(ParityNumber(settings.parity))});
+    sendComPort(kSetStopSize, {static_cast<unsigned char>(StopSizeNumber(settings.stopBits))});
 }
 
 bool ComPortClient::settingsAnswered() const { return baudRate_ && dataSize_ && parity_ && stopSize_; }
@@ -292,27 +303,4 @@ std::optional<Said> ComPortClient::settingsRefusal(const LineSettings& asked) co
     return std::nullopt;
 }
 
-void ComPortClient::sendData(unsigned char byte)
-{
-    outgoing_.push_back(byte);
-    if (byte == kIAC)
-        outgoing_.push_back(kIAC);
-}
-
-void ComPortClient::setControl(Control control)
-{
-    sendSubnegotiation(kSetControl, {static_cast<unsigned char>(control)});
-}
-
-void ComPortClient::sendCommand(unsigned char verb, unsigned char option)
-{
-    outgoing_.insert(outgoing_.end(), {kIAC, verb, option});
-}
-
-void ComPortClient::sendSubnegotiation(unsigned char command, const std::vector<unsigned char>& value)
-{
-    outgoing_.insert(outgoing_.end(), {kIAC, kSB, kComPortOption, command});
-    for (const unsigned char byte : value)
-        sendData(byte);
-    outgoing_.insert(outgoing_.end(), {kIAC, kSE});
-}
+void ComPortClient::setControl(Control control) { sendComPort(kSetControl, {static_cast<unsigned char>(control)}); }

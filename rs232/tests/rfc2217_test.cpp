@@ -227,7 +227,7 @@ TEST(ComPortClient, DataAndControlsGoOutAsTheProtocolWants)
     Taken(client);
     client.sendData(44);
     client.sendData(IAC);
-    client.setControl(ComPortClient::Control::DtrOff);
+    client.setControl(Control::DtrOff);
     EXPECT_EQ(Taken(client), (Bytes{44, IAC, IAC, IAC, SB, COM, 5, 9, IAC, SE}));
 }
 
