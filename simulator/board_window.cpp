@@ -74,7 +74,10 @@ void BoardWindow::latched(std::uint8_t byte, const Cd4094& chip, const std::stri
     note(LatchedInWords(byte, reply));
 }
 
-void BoardWindow::settingsDiffer(int terminalBaud, int boardBaud) { note(SettingsDifferInWords(terminalBaud, boardBaud)); }
+void BoardWindow::settingsDiffer(const LineSetup& terminal, const LineSetup& board)
+{
+    note(SettingsDifferInWords(terminal, board));
+}
 
 void BoardWindow::garbled() { note(GarbledInWords()); }
 

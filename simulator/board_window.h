@@ -26,7 +26,7 @@ public:
     explicit BoardWindow(const QString& device);
 
     void latched(std::uint8_t byte, const Cd4094& chip, const std::string& reply) override;
-    void settingsDiffer(int terminalBaud, int boardBaud) override;
+    void settingsDiffer(const LineSetup& terminal, const LineSetup& board) override;
     void garbled() override;
     void arrived(const Arrival& arrival) override;
     // A line for the log.

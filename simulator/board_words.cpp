@@ -47,10 +47,14 @@ QString Sent(const Arrival& arrival)
 QString Sampled(const Reception& reception)
 {
     std::vector<bool> data;
-    for (std::size_t k = 1; k + 1 < reception.samples.size(); ++k)
-        data.push_back(reception.samples[k].level);
+    for (int k = 1; k <= reception.dataBits; ++k)
+        data.push_back(reception.samples[static_cast<std::size_t>(k)].level);
     switch (reception.outcome) {
     case Reception::Outcome::Glitch: return Diagrams::tr("start 1, a glitch, nothing latched");
+    case Reception::Outcome::ParityError:
+        return Diagrams::tr("%1, parity %2 disagrees, a parity error, nothing latched")
+            .arg(Bits(data))
+            .arg(reception.samples[static_cast<std::size_t>(reception.dataBits) + 1].level ? 1 : 0);
     case Reception::Outcome::FramingError:
         return Diagrams::tr("%1, stop 0, a framing error, nothing latched").arg(Bits(data));
     case Reception::Outcome::Byte: break;
@@ -99,9 +103,28 @@ QString ArrivalInShort(const Arrival& arrival)
 
 QString ListeningInWords(int baud) { return Diagrams::tr("listening at %1 baud").arg(baud); }
 
-QString SettingsDifferInWords(int terminalBaud, int boardBaud)
+QString SettingsDifferInWords(const LineSetup& terminal, const LineSetup& board)
 {
-    return Diagrams::tr("settings differ: the terminal sends %1 baud, the board listens at %2").arg(terminalBaud).arg(boardBaud);
+    static const char* const kParities[] = {
+        QT_TRANSLATE_NOOP("Diagrams", "no parity"), QT_TRANSLATE_NOOP("Diagrams", "odd parity"),
+        QT_TRANSLATE_NOOP("Diagrams", "even parity"), QT_TRANSLATE_NOOP("Diagrams", "mark parity"),
+        QT_TRANSLATE_NOOP("Diagrams", "space parity")};
+    QStringList differences;
+    if (terminal.baud != board.baud)
+        differences << Diagrams::tr("the terminal sends %1 baud, the board listens at %2").arg(terminal.baud).arg(board.baud);
+    if (terminal.shape.dataBits != board.shape.dataBits || terminal.shape.parity != board.shape.parity)
+        differences << Diagrams::tr("the terminal sends %1 data bits with %2, the board expects %3 with %4")
+                           .arg(terminal.shape.dataBits)
+                           .arg(Diagrams::tr(kParities[static_cast<int>(terminal.shape.parity)]))
+                           .arg(board.shape.dataBits)
+                           .arg(Diagrams::tr(kParities[static_cast<int>(board.shape.parity)]));
+    return Diagrams::tr("settings differ: %1").arg(differences.join(QStringLiteral("; ")));
+}
+
+QString FrameInWords(const FrameShape& shape)
+{
+    static const char kLetters[] = "NOEMS";
+    return QStringLiteral("%1%2%3").arg(shape.dataBits).arg(QLatin1Char(kLetters[static_cast<int>(shape.parity)])).arg(shape.stopBits);
 }
 
 QString GarbledInWords() { return Diagrams::tr("a byte arrived garbled beyond reading (framing error)"); }

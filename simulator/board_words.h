@@ -21,7 +21,9 @@ QString ArrivalInShort(const Arrival& arrival);
 
 // The log's lines.
 QString ListeningInWords(int baud);
-QString SettingsDifferInWords(int terminalBaud, int boardBaud);
+QString SettingsDifferInWords(const LineSetup& terminal, const LineSetup& board);
+// A frame as a lesson writes it: 8N1, 7E1.
+QString FrameInWords(const FrameShape& shape);
 QString GarbledInWords();
 // "received 44, answered "44 = 00101100"", the reply without its CR LF.
 QString LatchedInWords(std::uint8_t byte, const std::string& reply);

@@ -57,6 +57,7 @@ QString Outcome(const Reception& reception)
     switch (reception.outcome) {
     case Reception::Outcome::Glitch: return QCoreApplication::translate("Diagrams", "glitch");
     case Reception::Outcome::FramingError: return QCoreApplication::translate("Diagrams", "framing error");
+    case Reception::Outcome::ParityError: return QCoreApplication::translate("Diagrams", "parity error");
     case Reception::Outcome::Byte: break;
     }
     return QCoreApplication::translate("Diagrams", "latched %1").arg(reception.byte);

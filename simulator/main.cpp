@@ -1,34 +1,39 @@
 // SPDX-License-Identifier: MIT
 // picaxe-board: plays a PICAXE with a CD4094 at the far end of a serial line,
-// on a pseudo-terminal that the terminal opens as its port.
+// on a pseudo-terminal that the terminal opens as its port, or as an RFC 2217
+// server on 127.0.0.1 that it opens over the network.
 //
-//   picaxe-board [--path-file FILE] [--baud RATE] [--no-window]
+//   picaxe-board [--path-file FILE] [--baud RATE] [--frame 8N1] [--rfc2217 PORT]
+//                [--terminal [PROGRAM]] [--no-window]
 //
-// Prints the device to open (and writes it to FILE when asked), then for each
-// byte that arrives latches it, shows the outputs Q1 to Q8 and answers with a
-// line such as "44 = 00101100". With a display it shows them in a window of
-// its own; with --no-window, or without a display, as lamps on its console.
-// With --baud it listens at that rate only, and a byte that the terminal
-// sends at another arrives garbled, as on a real board. Runs until stopped,
-// or until its window is closed.
+// Prints the device or address to open (and writes it to FILE when asked),
+// then for each byte that arrives latches it, shows the outputs Q1 to Q8 and
+// answers with a line such as "44 = 00101100". With a display it shows them
+// in a window of its own; with --no-window, or without a display, as lamps on
+// its console. With --baud it listens at that rate only, and with --frame
+// (data bits 5 to 8, parity N, O, E, M or S, stop bits 1, 1.5 or 2) in that
+// frame only, and a byte that the terminal sends otherwise arrives garbled,
+// as on a real board; without them it takes the terminal's. --rfc2217 serves
+// on that port of 127.0.0.1 (0: a free one). --terminal serves RFC 2217 and
+// starts the terminal (PROGRAM, or picaxe-terminal beside this program) with
+// its COM1 there; closing either window ends both. Runs until stopped, or
+// until its window is closed.
+#include "board_line.h"
 #include "board_window.h"
 #include "board_words.h"
 #include "languages.h"
-#include "line_speed.h"
 #include "session.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QSocketNotifier>
+#include <QScreen>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,18 +42,6 @@ class BoardConsole {
     Q_DECLARE_TR_FUNCTIONS(BoardConsole)
 };
 
-void WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (errno != EINTR && errno != EAGAIN)
-            return;
-    }
-}
-
 class ConsoleView : public BoardSession::View {
 public:
     void latched(std::uint8_t byte, const Cd4094& chip, const std::string&) override
@@ -56,7 +49,10 @@ public:
         std::printf("%3u  %s\n", byte, Lamps(chip).c_str());
         std::fflush(stdout);
     }
-    void settingsDiffer(int terminalBaud, int boardBaud) override { say(SettingsDifferInWords(terminalBaud, boardBaud)); }
+    void settingsDiffer(const LineSetup& terminal, const LineSetup& board) override
+    {
+        say(SettingsDifferInWords(terminal, board));
+    }
     void garbled() override { say(GarbledInWords()); }
     void say(const QString& line)
     {
@@ -84,6 +80,72 @@ QString Option(const QStringList& arguments, const QString& name)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
+// A frame as a lesson writes it: 8N1, 7E1, 5N1.5.
+std::optional<FrameShape> FrameFromText(const QString& text)
+{
+    static const QRegularExpression kFrame(QStringLiteral("^([5-8])([NOEMS])(1|1\\.5|2)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = kFrame.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    FrameShape shape;
+    shape.dataBits = match.captured(1).toInt();
+    shape.parity = static_cast<FrameParity>(QStringLiteral("NOEMS").indexOf(match.captured(2).toUpper()));
+    shape.stopBits = match.captured(3) == QLatin1String("1") ? 1 : 2;
+    return shape;
+}
+
+int Refuse(const QString& words)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(words));
+    return 2;
+}
+
+// The board's window at the screen's top left; the terminal's past it, a gap
+// apart, or on a screen too narrow for both at the screen's right edge,
+// below the board's lamps.
+constexpr QPoint kBoardPlace{20, 40};
+constexpr QSize kTerminalFrame{511, 433};
+constexpr int kGap = 12;
+constexpr int kLampsBottom = 100;
+
+QPoint TerminalPlace(const QRect& boardFrame, const QRect& screen)
+{
+    const int besides = boardFrame.right() + 1 + kGap;
+    if (besides + kTerminalFrame.width() <= screen.right() + 1)
+        return {besides, boardFrame.top()};
+    return {std::max(screen.left(), screen.right() + 1 - kTerminalFrame.width()),
+            std::max(boardFrame.top() + kLampsBottom, screen.bottom() + 1 - kTerminalFrame.height())};
+}
+
+// The terminal, started with its COM1 at the board; its end ends the board,
+// and the board's end closes it.
+void StartTerminal(QProcess& terminal, const QString& program, const QString& address, const QPoint& place)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RS232_COM1"), address);
+    terminal.setProcessEnvironment(environment);
+    terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(&terminal, &QProcess::finished, QCoreApplication::instance(), &QCoreApplication::quit);
+    QObject::connect(&terminal, &QProcess::errorOccurred, [&terminal, program](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            Refuse(BoardConsole::tr("picaxe-board: cannot start %1: %2").arg(program, terminal.errorString()));
+            QCoreApplication::exit(1);
+        }
+    });
+    terminal.start(program, {QStringLiteral("-qwindowgeometry"), QStringLiteral("+%1+%2").arg(place.x()).arg(place.y())});
+}
+
+void EndTerminal(QProcess& terminal)
+{
+    if (terminal.state() == QProcess::NotRunning)
+        return;
+    terminal.disconnect();
+    terminal.terminate();
+    if (!terminal.waitForFinished(3000))
+        terminal.kill();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,35 +160,55 @@ int main(int argc, char** argv)
     const QString pathFile = Option(arguments, QStringLiteral("--path-file"));
     std::optional<int> listenBaud;
     if (const QString baud = Option(arguments, QStringLiteral("--baud")); !baud.isEmpty()) {
-        if (baud.toInt() <= 0) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: --baud needs a rate above 0, not %1").arg(baud)));
-            return 2;
-        }
+        if (baud.toInt() <= 0)
+            return Refuse(BoardConsole::tr("picaxe-board: --baud needs a rate above 0, not %1").arg(baud));
         listenBaud = baud.toInt();
     }
+    std::optional<FrameShape> listenFrame;
+    if (const QString frame = Option(arguments, QStringLiteral("--frame")); !frame.isEmpty()) {
+        listenFrame = FrameFromText(frame);
+        if (!listenFrame)
+            return Refuse(BoardConsole::tr("picaxe-board: --frame needs data bits 5 to 8, a parity N, O, E, M or S "
+                                           "and stop bits 1, 1.5 or 2, such as 8N1, not %1").arg(frame));
+    }
+    const qsizetype terminalAt = arguments.indexOf(QStringLiteral("--terminal"));
+    QString terminalProgram;
+    if (terminalAt >= 0) {
+        const QString next = arguments.value(terminalAt + 1);
+        terminalProgram = !next.isEmpty() && !next.startsWith(QLatin1Char('-'))
+            ? next
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("picaxe-terminal"));
+    }
+    const QString networkPort = Option(arguments, QStringLiteral("--rfc2217"));
+    bool portFine = true;
+    const uint port = networkPort.toUInt(&portFine);
+    if (!networkPort.isEmpty() && (!portFine || port > 65535))
+        return Refuse(BoardConsole::tr("picaxe-board: --rfc2217 needs a port 0 to 65535, not %1").arg(networkPort));
 
-    termios raw{};
-    cfmakeraw(&raw);
-    int board = -1;
-    int device = -1;
-    char name[256] = {};
-    if (::openpty(&board, &device, name, &raw, nullptr) != 0) {
-        std::fprintf(stderr, "%s\n",
-                     qUtf8Printable(BoardConsole::tr("picaxe-board: cannot make a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    // Nothing arrives before the event loop runs, by when the session is there.
+    std::unique_ptr<BoardSession> session;
+    const Arrivals arrivals = [&session](const unsigned char* bytes, std::size_t count, int terminalBaud,
+                                         const FrameShape& shape) {
+        return session->arrived(bytes, count, terminalBaud, shape);
+    };
+    const ServedLine served = networkPort.isEmpty() && terminalAt < 0
+        ? ServePseudoTerminal(arrivals)
+        : ServeRfc2217(static_cast<quint16>(port), listenBaud.value_or(9600), arrivals);
+    if (!served.line) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(served.error));
         return 1;
     }
-    // Holding the device end open keeps the line up while the terminal
-    // closes and opens its port again.
-    ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) | O_NONBLOCK);
 
-    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: a PICAXE with a CD4094 is on %1").arg(QString::fromLocal8Bit(name))));
-    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("Open it in the terminal as COM1 with RS232_COM1=%1").arg(QString::fromLocal8Bit(name))));
+    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: a PICAXE with a CD4094 is on %1").arg(served.address)));
+    std::printf("%s\n", qUtf8Printable(BoardConsole::tr("Open it in the terminal as COM1 with RS232_COM1=%1").arg(served.address)));
     if (listenBaud)
         std::printf("%s\n", qUtf8Printable(BoardConsole::tr("It listens at %1 baud only.").arg(*listenBaud)));
+    if (listenFrame)
+        std::printf("%s\n", qUtf8Printable(BoardConsole::tr("It listens in the frame %1 only.").arg(FrameInWords(*listenFrame))));
     std::fflush(stdout);
     if (!pathFile.isEmpty()) {
         QSaveFile file(pathFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(name) < 0 || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(served.address.toUtf8()) < 0 || !file.commit()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(BoardConsole::tr("picaxe-board: cannot write %1").arg(pathFile)));
             return 1;
         }
@@ -134,22 +216,27 @@ int main(int argc, char** argv)
 
     ConsoleView console;
     std::unique_ptr<BoardWindow> window;
-    if (windowed) {
-        window = std::make_unique<BoardWindow>(QString::fromLocal8Bit(name));
+    if (windowed)
+        window = std::make_unique<BoardWindow>(served.address);
+    session = std::make_unique<BoardSession>(listenBaud, window ? static_cast<BoardSession::View&>(*window) : console,
+                                             listenFrame);
+    QProcess terminal;
+    if (window) {
         if (listenBaud)
             window->note(ListeningInWords(*listenBaud));
+        if (terminalAt >= 0)
+            window->move(kBoardPlace);
         window->show();
     }
-    BoardSession session(listenBaud, window ? static_cast<BoardSession::View&>(*window) : console);
-    QSocketNotifier arrivals(board, QSocketNotifier::Read);
-    QObject::connect(&arrivals, &QSocketNotifier::activated, [&] {
-        unsigned char bytes[4096];
-        const ssize_t count = ::read(board, bytes, sizeof bytes);
-        if (count > 0)
-            WriteAll(board, session.arrived(bytes, std::size_t(count), TerminalBaud(board), TerminalFrame(board)));
-    });
+    if (terminalAt >= 0) {
+        QPoint place = kBoardPlace;
+        if (window) {
+            QCoreApplication::processEvents();
+            place = TerminalPlace(window->frameGeometry(), window->screen()->availableGeometry());
+        }
+        StartTerminal(terminal, terminalProgram, served.address, place);
+    }
     const int status = QCoreApplication::exec();
-    ::close(device);
-    ::close(board);
+    EndTerminal(terminal);
     return status;
 }

@@ -5,9 +5,6 @@
 
 namespace {
 
-// The board's receiver: a start bit, eight data bits and one stop bit.
-constexpr int kReceivedDataBits = 8;
-
 bool ParityBit(std::uint8_t byte, const FrameShape& shape)
 {
     int ones = 0;
@@ -37,7 +34,8 @@ std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const FrameShape& shape)
     return frame;
 }
 
-std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, double sendBaud, double receiveBaud)
+std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, double sendBaud, double receiveBaud,
+                                  const FrameShape& receiveShape)
 {
     const std::vector<WireBit> frame = FrameOnTheWire(sent, shape);
     const double frameEnd = static_cast<double>(frame.size());
@@ -53,17 +51,21 @@ std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, do
     std::vector<Reception> found;
     double start = 0;
     while (true) {
-        Reception reception{start, {}, Reception::Outcome::Byte, 0};
-        for (int k = 0; k < kReceivedDataBits + 2; ++k) {
+        const int dataBits = receiveShape.dataBits;
+        const bool hasParity = receiveShape.parity != FrameParity::None;
+        Reception reception{start, {}, dataBits, Reception::Outcome::Byte, 0};
+        for (int k = 0; k < dataBits + (hasParity ? 3 : 2); ++k) {
             const double at = start + (k + 0.5) * receiveBit;
             reception.samples.push_back({at, line(at)});
         }
-        for (int bit = 0; bit < kReceivedDataBits; ++bit) {
+        for (int bit = 0; bit < dataBits; ++bit) {
             if (reception.samples[static_cast<std::size_t>(bit) + 1].level)
                 reception.byte = static_cast<std::uint8_t>(reception.byte | 1 << bit);
         }
         if (reception.samples.front().level)
             reception.outcome = Reception::Outcome::Glitch;
+        else if (hasParity && reception.samples[static_cast<std::size_t>(dataBits) + 1].level != ParityBit(reception.byte, receiveShape))
+            reception.outcome = Reception::Outcome::ParityError;
         else if (!reception.samples.back().level)
             reception.outcome = Reception::Outcome::FramingError;
         const double stopSample = reception.samples.back().at;
@@ -79,10 +81,11 @@ std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, do
     }
 }
 
-std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud, const FrameShape& shape)
+std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud, const FrameShape& shape,
+                                     const FrameShape& receiveShape)
 {
     std::vector<std::uint8_t> bytes;
-    for (const Reception& reception : Receptions(sent, shape, sendBaud, receiveBaud)) {
+    for (const Reception& reception : Receptions(sent, shape, sendBaud, receiveBaud, receiveShape)) {
         if (reception.outcome == Reception::Outcome::Byte)
             bytes.push_back(reception.byte);
     }
