@@ -16,10 +16,6 @@
         <translation>picaxe-board: --baud chce rychlost větší než 0, ne %1</translation>
     </message>
     <message>
-        <source>picaxe-board: cannot make a pseudo-terminal: %1</source>
-        <translation>picaxe-board: nelze vytvořit pseudoterminál: %1</translation>
-    </message>
-    <message>
         <source>picaxe-board: a PICAXE with a CD4094 is on %1</source>
         <translation>picaxe-board: PICAXE s CD4094 je na %1</translation>
     </message>
@@ -34,6 +30,37 @@
     <message>
         <source>picaxe-board: cannot write %1</source>
         <translation>picaxe-board: nelze zapsat %1</translation>
+    </message>
+    <message>
+        <source>picaxe-board: cannot start %1: %2</source>
+        <translation>picaxe-board: nelze spustit %1: %2</translation>
+    </message>
+    <message>
+        <source>picaxe-board: --frame needs data bits 5 to 8, a parity N, O, E, M or S and stop bits 1, 1.5 or 2, such as 8N1, not %1</source>
+        <translation>picaxe-board: --frame potřebuje datové bity 5 až 8, paritu N, O, E, M nebo S a stop bity 1, 1.5 nebo 2, například 8N1, ne %1</translation>
+    </message>
+    <message>
+        <source>picaxe-board: --rfc2217 needs a port 0 to 65535, not %1</source>
+        <translation>picaxe-board: --rfc2217 potřebuje port 0 až 65535, ne %1</translation>
+    </message>
+    <message>
+        <source>It listens in the frame %1 only.</source>
+        <translation>Poslouchá jen v rámci %1.</translation>
+    </message>
+</context>
+<context>
+    <name>BoardLine</name>
+    <message>
+        <source>picaxe-board: cannot make a pseudo-terminal: %1</source>
+        <translation>picaxe-board: nelze vytvořit pseudoterminál: %1</translation>
+    </message>
+    <message>
+        <source>picaxe-board: Windows has no pseudo-terminals; use --rfc2217 PORT or --terminal</source>
+        <translation>picaxe-board: Windows nemají pseudoterminály; použijte --rfc2217 PORT nebo --terminal</translation>
+    </message>
+    <message>
+        <source>picaxe-board: cannot serve on 127.0.0.1:%1: %2</source>
+        <translation>picaxe-board: nelze naslouchat na 127.0.0.1:%1: %2</translation>
     </message>
 </context>
 <context>
@@ -162,16 +189,52 @@
         <translation>poslouchá na %1 Bd</translation>
     </message>
     <message>
-        <source>settings differ: the terminal sends %1 baud, the board listens at %2</source>
-        <translation>nastavení se liší: terminál posílá %1 Bd, deska poslouchá na %2</translation>
-    </message>
-    <message>
         <source>a byte arrived garbled beyond reading (framing error)</source>
         <translation>bajt přišel tak zkomolený, že ho nelze přečíst (chyba rámce)</translation>
     </message>
     <message>
         <source>received %1, answered &quot;%2&quot;</source>
         <translation>přijato %1, odpověď „%2“</translation>
+    </message>
+    <message>
+        <source>%1, parity %2 disagrees, a parity error, nothing latched</source>
+        <translation>%1, parita %2 nesouhlasí, chyba parity, nic nezachyceno</translation>
+    </message>
+    <message>
+        <source>no parity</source>
+        <translation>bez parity</translation>
+    </message>
+    <message>
+        <source>odd parity</source>
+        <translation>lichá parita</translation>
+    </message>
+    <message>
+        <source>even parity</source>
+        <translation>sudá parita</translation>
+    </message>
+    <message>
+        <source>mark parity</source>
+        <translation>parita 1 (mark)</translation>
+    </message>
+    <message>
+        <source>space parity</source>
+        <translation>parita 0 (space)</translation>
+    </message>
+    <message>
+        <source>the terminal sends %1 baud, the board listens at %2</source>
+        <translation>terminál posílá %1 Bd, deska poslouchá na %2</translation>
+    </message>
+    <message>
+        <source>the terminal sends %1 data bits with %2, the board expects %3 with %4</source>
+        <translation>terminál posílá %1 datových bitů (%2), deska čeká %3 (%4)</translation>
+    </message>
+    <message>
+        <source>settings differ: %1</source>
+        <translation>nastavení se liší: %1</translation>
+    </message>
+    <message>
+        <source>parity error</source>
+        <translation>chyba parity</translation>
     </message>
 </context>
 <context>

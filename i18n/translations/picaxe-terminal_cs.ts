@@ -222,5 +222,29 @@
         <source>. Plug the cable back in and click &quot;Otevřít COM&quot;.</source>
         <translation>. Zapojte kabel zpět a klikněte na „Otevřít COM“.</translation>
     </message>
+    <message>
+        <source>is not a network address; write rfc2217://HOST:PORT</source>
+        <translation>není síťová adresa; napište rfc2217://POČÍTAČ:PORT</translation>
+    </message>
+    <message>
+        <source>the host %1 is not known: %2</source>
+        <translation>počítač %1 není znám: %2</translation>
+    </message>
+    <message>
+        <source>nothing listens there; is the server running?</source>
+        <translation>nikdo tam nenaslouchá; běží server?</translation>
+    </message>
+    <message>
+        <source>the server does not answer within %1 ms</source>
+        <translation>server neodpovídá do %1 ms</translation>
+    </message>
+    <message>
+        <source>the server does not answer the line settings (is it an RFC 2217 server?)</source>
+        <translation>server neodpovídá na nastavení linky (je to server RFC 2217?)</translation>
+    </message>
+    <message>
+        <source>the server closed the connection; receiving stopped, open the port again when it is back</source>
+        <translation>server ukončil spojení; příjem se zastavil, až bude zpět, otevřete port znovu</translation>
+    </message>
 </context>
 </TS>

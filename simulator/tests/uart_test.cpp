@@ -142,3 +142,50 @@ INSTANTIATE_TEST_SUITE_P(
         Framing{"double255", 255, {}, 4800, 2400, "0111111111", {{0, 1, 19, "1111111111", kGlitch, 255}}}));
 
 } // namespace
+
+namespace {
+
+struct FrameMatch {
+    const char* name;
+    int byte;
+    FrameShape sent;
+    FrameShape listening;
+    std::vector<std::uint8_t> received;
+};
+
+void PrintTo(const FrameMatch& match, std::ostream* out) { *out << match.name; }
+
+class UartFrameTest : public testing::TestWithParam<FrameMatch> {};
+
+TEST_P(UartFrameTest, ReceivesWhatTheFramesGiveAtTheSameRate)
+{
+    const FrameMatch& f = GetParam();
+    EXPECT_EQ(ReceivedAt(static_cast<std::uint8_t>(f.byte), 2400, 2400, f.sent, f.listening), f.received);
+}
+
+constexpr FrameShape k8N1{8, FrameParity::None, 1};
+constexpr FrameShape k7E1{7, FrameParity::Even, 1};
+constexpr FrameShape k8E1{8, FrameParity::Even, 1};
+constexpr FrameShape k8O1{8, FrameParity::Odd, 1};
+constexpr FrameShape k7N1{7, FrameParity::None, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, UartFrameTest,
+    testing::Values(
+        FrameMatch{"same7E1", 44, k7E1, k7E1, {44}},
+        FrameMatch{"same8E1", 45, k8E1, k8E1, {45}},
+        FrameMatch{"same7N1", 44, k7N1, k7N1, {44}},
+        // 7E1 to an 8N1 receiver: the parity bit (1, three ones in 0101100)
+        // is read as bit 7: 44 + 128.
+        FrameMatch{"sevenEvenToEightNone", 44, k7E1, k8N1, {172}},
+        // 8N1 to an 8E1 receiver: the stop bit is read as parity; 45 has four
+        // ones, so even parity wants 0: a parity error, nothing.
+        FrameMatch{"noneToEven", 45, k8N1, k8E1, {}},
+        // 44's three ones ask for the same 1 that the stop bit is.
+        FrameMatch{"noneToEvenByChance", 44, k8N1, k8E1, {44}},
+        // 8O1 to 8N1: the parity bit (0) is where the stop bit should be: a
+        // framing error, and no fall after it.
+        FrameMatch{"oddToNone", 44, k8O1, k8N1, {}}),
+    [](const testing::TestParamInfo<FrameMatch>& info) { return info.param.name; });
+
+} // namespace
