@@ -12,6 +12,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Data that arrives while an open waits for the server's answers is kept,
+// up to this much.
+constexpr std::size_t kLongestWaitingData = 1024 * 1024;
+
 std::chrono::milliseconds Left(Clock::time_point deadline)
 {
     return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
@@ -42,7 +46,9 @@ public:
                 return Said{Reason::ServerSilent, {}};
             if (client_.settingsAnswered())
                 return client_.settingsRefusal(settings);
-            if (!socket_->wait(true, Left(deadline)))
+            // A server that floods data before it answers is kept from
+            // filling memory; it counts as one that does not answer.
+            if (early_.size() >= kLongestWaitingData || !socket_->wait(true, Left(deadline)))
                 return Said{Reason::ServerSilent, {}};
             if (receive(early_) < 0)
                 return Said{Reason::ConnectionClosed, {}};

@@ -67,10 +67,15 @@ public:
     }
 };
 
+// Windows always has one; elsewhere a console may be all there is.
 bool HasDisplay()
 {
+#ifdef Q_OS_WIN
+    return true;
+#else
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+#endif
 }
 
 // The value after an option, or empty.

@@ -1,7 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; The terminal's 64-bit installer: the program's folder under Program Files,
-; a Start-menu shortcut, and an uninstaller registered in Programs and
-; Features. Installing again upgrades in place: the installed version is
+; two Start-menu shortcuts (the terminal, and the terminal with the simulated
+; board for trying it without one), and an uninstaller registered in
+; Programs and Features. Installing again upgrades in place: the installed version is
 ; removed first by its own uninstaller. /S installs silently. The texts are
 ; Czech on a Czech system and English on any other.
 ; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DLISTS=folder -DOUTPUT=setup.exe installer.nsi
@@ -15,6 +16,8 @@ RequestExecutionLevel admin
 
 !define PRODUCT "Terminál PICAXE"
 !define PROGRAM "picaxe-terminal.exe"
+!define BOARD "picaxe-board.exe"
+!define DEMO "Terminál PICAXE – ukázka bez desky"
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\PicaxeTerminal"
 
@@ -80,6 +83,7 @@ Section "Install"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}"
+  CreateShortcut "$SMPROGRAMS\${DEMO}.lnk" "$INSTDIR\${BOARD}" "--terminal" "$INSTDIR\${PROGRAM}" 0
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -97,5 +101,6 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${DEMO}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -218,12 +218,27 @@ TEST_F(Ser2netTest, TheDeviceOfThePortIsTheAddress)
 
 namespace {
 
-// A server that takes the connection and never says a word: no RFC 2217
-// server, or one that hangs.
+// A server that takes the connection and never says a word (no RFC 2217
+// server, or one that hangs), or one that closes it at once.
 class SilentServer {
 public:
     SilentServer()
     {
+        closing_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in closingAddress{};
+        closingAddress.sin_family = AF_INET;
+        closingAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(closing_, reinterpret_cast<sockaddr*>(&closingAddress), sizeof closingAddress);
+        ::listen(closing_, 1);
+        socklen_t closingSize = sizeof closingAddress;
+        ::getsockname(closing_, reinterpret_cast<sockaddr*>(&closingAddress), &closingSize);
+        closingPort_ = ntohs(closingAddress.sin_port);
+        closer_ = std::thread([this] {
+            const int taken = ::accept(closing_, nullptr, nullptr);
+            if (taken >= 0)
+                ::close(taken);
+        });
+
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -234,12 +249,22 @@ public:
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
     }
-    ~SilentServer() { ::close(fd_); }
+    ~SilentServer()
+    {
+        ::shutdown(closing_, SHUT_RDWR);
+        closer_.join();
+        ::close(closing_);
+        ::close(fd_);
+    }
     int port() const { return port_; }
+    int closingPort() const { return closingPort_; }
 
 private:
     int fd_;
     int port_;
+    int closing_;
+    int closingPort_;
+    std::thread closer_;
 };
 
 struct Unreachable {
@@ -259,6 +284,12 @@ TEST_P(UnreachableTest, FailsTheOpenWithItsOwnReason)
     SilentServer silent;
     const std::string address = unreachable.address(silent);
     ::setenv("RS232_COM3", address.c_str(), 1);
+    // The port list names the address without connecting.
+    char text[200];
+    const bool anAddress = unreachable.reason != RS232_NOT_AN_ADDRESS;
+    EXPECT_EQ(COMDEVICE(3, text, sizeof text), anAddress ? 1 : 0);
+    if (anAddress)
+        EXPECT_EQ(std::string(text), address + " (a serial port over the network)");
     testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OPENCOM(3, 9600, 0, 8, 0, 100, 1), 0);
@@ -278,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RS232_NOTHING_LISTENING, "nothing listens there; is the server running?"},
         Unreachable{"notRfc2217", [](const SilentServer& silent) { return "rfc2217://127.0.0.1:" + std::to_string(silent.port()); },
                     RS232_SERVER_SILENT, "the server does not answer the line settings (is it an RFC 2217 server?)"},
+        Unreachable{"closesAtOnce", [](const SilentServer& silent) { return "rfc2217://127.0.0.1:" + std::to_string(silent.closingPort()); },
+                    RS232_CONNECTION_CLOSED, "the server closed the connection"},
         Unreachable{"unknownHost", [](const SilentServer&) { return std::string("rfc2217://no-such-host.invalid:7001"); },
                     RS232_UNKNOWN_HOST, "the host no-such-host.invalid is not known: "},
         Unreachable{"notAnAddress", [](const SilentServer&) { return std::string("rfc2217://127.0.0.1"); },
