@@ -220,7 +220,8 @@ enum RS232_REASON {
     RS232_NOTHING_LISTENING = 30,       /* none */
     RS232_NO_ANSWER = 31,               /* the milliseconds waited */
     RS232_SERVER_SILENT = 32,           /* none */
-    RS232_CONNECTION_CLOSED = 33        /* none */
+    RS232_CONNECTION_CLOSED = 33,       /* none */
+    RS232_SERVER_HUNG_UP = 34           /* none: it closed the connection during the open */
 };
 
 /* Which reason COMREASON gives. */

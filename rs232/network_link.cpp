@@ -41,7 +41,7 @@ public:
         const auto deadline = Clock::now() + kAnswerTimeout;
         for (;;) {
             if (!flush(Left(deadline)))
-                return Said{Reason::ConnectionClosed, {}};
+                return Said{Reason::ServerHungUp, {}};
             if (client_.comPortRefused())
                 return Said{Reason::ServerSilent, {}};
             if (client_.settingsAnswered())
@@ -51,7 +51,7 @@ public:
             if (early_.size() >= kLongestWaitingData || !socket_->wait(true, Left(deadline)))
                 return Said{Reason::ServerSilent, {}};
             if (receive(early_) < 0)
-                return Said{Reason::ConnectionClosed, {}};
+                return Said{Reason::ServerHungUp, {}};
         }
     }
 
@@ -158,6 +158,6 @@ Opened OpenNetworkPort(const std::string& device)
         return *refusal;
     auto link = std::make_unique<NetworkLink>(std::move(std::get<std::unique_ptr<Socket>>(connected)));
     if (!link->flush(kAnswerTimeout))
-        return Said{Reason::ConnectionClosed, {}};
+        return Said{Reason::ServerHungUp, {}};
     return link;
 }

@@ -47,6 +47,7 @@ constexpr Text kTexts[] = {
     {Reason::ServerSilent, "the server does not answer the line settings (is it an RFC 2217 server?)"},
     {Reason::ConnectionClosed,
      "the server closed the connection; receiving stopped, open the port again when it is back"},
+    {Reason::ServerHungUp, "the server closed the connection at once; is the port in use by someone else?"},
 };
 
 const char* TextOf(Reason reason)

@@ -46,6 +46,7 @@ enum class Reason : std::int32_t {
     NoAnswer = RS232_NO_ANSWER,
     ServerSilent = RS232_SERVER_SILENT,
     ConnectionClosed = RS232_CONNECTION_CLOSED,
+    ServerHungUp = RS232_SERVER_HUNG_UP,
 };
 
 // A reason with its details.

@@ -87,6 +87,8 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
     case RS232_SERVER_SILENT: return Tooltips::tr("the server does not answer the line settings (is it an RFC 2217 server?)");
     case RS232_CONNECTION_CLOSED:
         return Tooltips::tr("the server closed the connection; receiving stopped, open the port again when it is back");
+    case RS232_SERVER_HUNG_UP:
+        return Tooltips::tr("the server closed the connection at once; is the port in use by someone else?");
     default: return Tooltips::tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
     }
 }

@@ -246,5 +246,9 @@
         <source>the server closed the connection; receiving stopped, open the port again when it is back</source>
         <translation>server ukončil spojení; příjem se zastavil, až bude zpět, otevřete port znovu</translation>
     </message>
+    <message>
+        <source>the server closed the connection at once; is the port in use by someone else?</source>
+        <translation>server spojení hned ukončil; nepoužívá port někdo jiný?</translation>
+    </message>
 </context>
 </TS>

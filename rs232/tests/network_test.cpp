@@ -4,11 +4,13 @@
 // holds as the far end of the cable.
 #include "RS232.h"
 #include "pseudo_terminal.h"
+#include "loopback_server.h"
 #include "ser2net.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <netinet/in.h>
@@ -125,58 +127,11 @@ TEST_F(Ser2netTest, TheDeviceOfThePortIsTheAddress)
 
 namespace {
 
-// A server that takes the connection and never says a word (no RFC 2217
-// server, or one that hangs), or one that closes it at once.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        closing_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in closingAddress{};
-        closingAddress.sin_family = AF_INET;
-        closingAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(closing_, reinterpret_cast<sockaddr*>(&closingAddress), sizeof closingAddress);
-        ::listen(closing_, 1);
-        socklen_t closingSize = sizeof closingAddress;
-        ::getsockname(closing_, reinterpret_cast<sockaddr*>(&closingAddress), &closingSize);
-        closingPort_ = ntohs(closingAddress.sin_port);
-        closer_ = std::thread([this] {
-            const int taken = ::accept(closing_, nullptr, nullptr);
-            if (taken >= 0)
-                ::close(taken);
-        });
-
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 1);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer()
-    {
-        ::shutdown(closing_, SHUT_RDWR);
-        closer_.join();
-        ::close(closing_);
-        ::close(fd_);
-    }
-    int port() const { return port_; }
-    int closingPort() const { return closingPort_; }
-
-private:
-    int fd_;
-    int port_;
-    int closing_;
-    int closingPort_;
-    std::thread closer_;
-};
-
 struct Unreachable {
     const char* name;
-    std::string (*address)(const SilentServer& silent);
+    // The server there, if any, and else the address; none for a free port.
+    std::optional<LoopbackServer::Kind> server;
+    const char* address;
     int32_t reason;
     const char* words;
 };
@@ -188,8 +143,14 @@ class UnreachableTest : public testing::TestWithParam<Unreachable> {};
 TEST_P(UnreachableTest, FailsTheOpenWithItsOwnReason)
 {
     const Unreachable& unreachable = GetParam();
-    SilentServer silent;
-    const std::string address = unreachable.address(silent);
+    std::optional<LoopbackServer> server;
+    std::string address = unreachable.address;
+    if (address.empty())
+        address = "rfc2217://127.0.0.1:" + std::to_string(FreeTcpPort());
+    if (unreachable.server) {
+        server.emplace(*unreachable.server);
+        address = server->address();
+    }
     ::setenv("RS232_COM3", address.c_str(), 1);
     // The port list names the address without connecting.
     char text[200];
@@ -212,16 +173,18 @@ TEST_P(UnreachableTest, FailsTheOpenWithItsOwnReason)
 INSTANTIATE_TEST_SUITE_P(
     Servers, UnreachableTest,
     testing::Values(
-        Unreachable{"nothingListens", [](const SilentServer&) { return "rfc2217://127.0.0.1:" + std::to_string(FreeTcpPort()); },
-                    RS232_NOTHING_LISTENING, "nothing listens there; is the server running?"},
-        Unreachable{"notRfc2217", [](const SilentServer& silent) { return "rfc2217://127.0.0.1:" + std::to_string(silent.port()); },
-                    RS232_SERVER_SILENT, "the server does not answer the line settings (is it an RFC 2217 server?)"},
-        Unreachable{"closesAtOnce", [](const SilentServer& silent) { return "rfc2217://127.0.0.1:" + std::to_string(silent.closingPort()); },
-                    RS232_CONNECTION_CLOSED, "the server closed the connection"},
-        Unreachable{"unknownHost", [](const SilentServer&) { return std::string("rfc2217://no-such-host.invalid:7001"); },
-                    RS232_UNKNOWN_HOST, "the host no-such-host.invalid is not known: "},
-        Unreachable{"notAnAddress", [](const SilentServer&) { return std::string("rfc2217://127.0.0.1"); },
-                    RS232_NOT_AN_ADDRESS, "is not a network address; write rfc2217://HOST:PORT"}),
+        Unreachable{"nothingListens", std::nullopt, "", RS232_NOTHING_LISTENING,
+                    "nothing listens there; is the server running?"},
+        Unreachable{"notRfc2217", LoopbackServer::Kind::Silent, "", RS232_SERVER_SILENT,
+                    "the server does not answer the line settings (is it an RFC 2217 server?)"},
+        Unreachable{"closesAtOnce", LoopbackServer::Kind::ClosesAtOnce, "", RS232_SERVER_HUNG_UP,
+                    "the server closed the connection at once; is the port in use by someone else?"},
+        Unreachable{"neverAnswers", LoopbackServer::Kind::NeverAnswers, "", RS232_NO_ANSWER,
+                    "the server does not answer within 2000 ms"},
+        Unreachable{"unknownHost", std::nullopt, "rfc2217://no-such-host.invalid:7001", RS232_UNKNOWN_HOST,
+                    "the host no-such-host.invalid is not known: "},
+        Unreachable{"notAnAddress", std::nullopt, "rfc2217://127.0.0.1", RS232_NOT_AN_ADDRESS,
+                    "is not a network address; write rfc2217://HOST:PORT"}),
     [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
 
 } // namespace
