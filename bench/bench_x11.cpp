@@ -4,11 +4,14 @@
 // thread wakes, and how much memory it holds. A pseudo-terminal stands in
 // for the cable; xdotool clicks "Otevřít COM".
 //
-//   bench_x11 SCENARIO [TERMINAL ...]
+//   bench_x11 SCENARIO[,SCENARIO ...] [TERMINAL ...]
 //
 // Each terminal program given (by default the picaxe-terminal beside this
-// program, with its own RS232 library) runs the scenario in turn in a fresh
-// Xvfb, so that two builds compare side by side in one run. Scenarios:
+// program, with its own RS232 library) runs each scenario in turn in a fresh
+// Xvfb, so that two builds, or two scenarios, compare side by side in one
+// run. A scenario with -rfc2217 after its name reaches the cable over the
+// network instead: ser2net serves the pseudo-terminal on 127.0.0.1, and the
+// terminal's COM1 is its address. Scenarios:
 //
 //   idle            the port open, nothing arriving
 //   paced           80-character lines, CR LF, at 115200 baud (11,520 B/s)
@@ -18,6 +21,7 @@
 //   unread          the port is left open but unread (a later open of
 //                   COM2 fails); 50 MB is offered to it
 #include "pseudo_terminal.h"
+#include "ser2net.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,8 +137,11 @@ void Report(const char* what, const Sample& before, const Sample& after, const S
     std::fflush(stdout);
 }
 
-int Scenario(const QString& scenario, const QString& terminal)
+int Scenario(const QString& named, const QString& terminal)
 {
+    const QString networkSuffix = QStringLiteral("-rfc2217");
+    const bool overNetwork = named.endsWith(networkSuffix);
+    const QString scenario = overNetwork ? named.chopped(networkSuffix.size()) : named;
     const QString display = QStringLiteral(":97");
     QProcess server;
     server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
@@ -145,11 +152,16 @@ int Scenario(const QString& scenario, const QString& terminal)
         std::this_thread::sleep_for(50ms);
 
     PseudoTerminal cable;
+    Ser2net network(cable.device(), FreeTcpPort());
+    if (overNetwork && !network.start())
+        return std::fprintf(stderr, "ser2net did not start\n"), 2;
+    // Who holds the cable once the port is open: the terminal, or ser2net for it.
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("RS232_COM1"), QString::fromStdString(cable.device()));
+    environment.insert(QStringLiteral("RS232_COM1"),
+                       QString::fromStdString(overNetwork ? network.address() : cable.device()));
     environment.insert(QStringLiteral("RS232_COM2"), QStringLiteral("/dev/no-such-serial-device"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -168,9 +180,10 @@ int Scenario(const QString& scenario, const QString& terminal)
     };
     // Otevřít COM: Frame1 is at (8, 0), the button at (16, 184) in it, 73 by 25.
     click(60, 196);
-    for (int i = 0; i < 100 && !HoldsOpen(pid, QString::fromStdString(cable.device())); ++i)
+    const qint64 holder = overNetwork ? network.pid() : pid;
+    for (int i = 0; i < 100 && !HoldsOpen(holder, QString::fromStdString(cable.device())); ++i)
         std::this_thread::sleep_for(50ms);
-    if (!HoldsOpen(pid, QString::fromStdString(cable.device()))) {
+    if (!HoldsOpen(holder, QString::fromStdString(cable.device()))) {
         std::fprintf(stderr, "the terminal did not open the port\n");
         return 2;
     }
@@ -180,14 +193,18 @@ int Scenario(const QString& scenario, const QString& terminal)
         const std::vector<unsigned char> stream = Lines(11520 * 20, "\r\n");
         const Sample before = Measure(pid);
         const Sample serverBefore = Measure(server.processId());
+        const Sample networkBefore = overNetwork ? Measure(network.pid()) : Sample{};
         const auto start = std::chrono::steady_clock::now();
         Paced(cable, stream, 11520);
         std::this_thread::sleep_for(200ms);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Report(what, before, Measure(pid), serverBefore, Measure(server.processId()), seconds, double(stream.size()));
+        if (overNetwork)
+            std::printf("  %-26s %6.2f us/byte in ser2net\n", "",
+                        (Measure(network.pid()).processorSeconds - networkBefore.processorSeconds) * 1e6 / double(stream.size()));
     };
 
-    std::printf("%s: %s\n", qPrintable(scenario), qPrintable(terminal));
+    std::printf("%s: %s\n", qPrintable(named), qPrintable(terminal));
     if (scenario == QLatin1String("idle")) {
         const Sample before = Measure(pid);
         const Sample serverBefore = Measure(server.processId());
@@ -248,14 +265,15 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_x11 idle|paced|long-line|full-box|unread [TERMINAL ...]\n");
+        std::fprintf(stderr, "usage: bench_x11 idle|paced|long-line|full-box|unread[-rfc2217][,...] [TERMINAL ...]\n");
         return 2;
     }
     QStringList terminals = arguments.mid(1);
     if (terminals.isEmpty())
         terminals << QCoreApplication::applicationDirPath() + QStringLiteral("/picaxe-terminal");
     int failures = 0;
-    for (const QString& terminal : terminals)
-        failures += Scenario(arguments.first(), terminal);
+    for (const QString& scenario : arguments.first().split(QLatin1Char(',')))
+        for (const QString& terminal : terminals)
+            failures += Scenario(scenario, terminal);
     return failures;
 }
