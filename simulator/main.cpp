@@ -21,6 +21,7 @@
 #include "board_line.h"
 #include "board_window.h"
 #include "board_words.h"
+#include "form1_size.h"
 #include "languages.h"
 #include "session.h"
 
@@ -110,7 +111,7 @@ int Refuse(const QString& words)
 // apart, or on a screen too narrow for both at the screen's right edge,
 // below the board's lamps.
 constexpr QPoint kBoardPlace{20, 40};
-constexpr QSize kTerminalFrame{511, 433};
+constexpr QSize kTerminalFrame{Pixels(kClientWidth), Pixels(kClientHeight)};
 constexpr int kGap = 12;
 constexpr int kLampsBottom = 100;
 

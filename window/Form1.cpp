@@ -2,6 +2,7 @@
 #include "Form1.h"
 
 #include "RS232.h"
+#include "form1_size.h"
 #include "frame_role.h"
 #include "tooltip_words.h"
 
@@ -23,9 +24,6 @@
 #include <cmath>
 
 namespace {
-
-// Places are designed in twips: 1440 to the inch, so 15 to a pixel at 96 dpi.
-constexpr int Pixels(int twips) { return twips / 15; }
 
 struct Place {
     const char* control;
@@ -55,9 +53,6 @@ constexpr Place kPlaces[] = {
     {"Text4", 4080, 720, 3135, 4575},
     {"Command4", 5040, 5520, 975, 615},
 };
-
-constexpr int kClientWidth = 7665;
-constexpr int kClientHeight = 6495;
 
 // How often Timer1 polls the port. RS232.h counts on it in what it promises
 // of READBYTE: a program that reads every 100 ms keeps up without loss.
