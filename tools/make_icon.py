@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Draws the program's icon: a DIP chip whose eight lamps show 44, the
-first byte most users send (00101100), and writes it as an .ico with the
-three classic images (32x32 in 2 colours, 32x32 and 16x16 in 16 colours)
-and as PNGs for the desktop's hicolor theme."""
+first byte most users send (00101100), and writes it as the program file's
+.ico with the three classic images (32x32 in 2 colours, 32x32 and 16x16 in
+16 colours); as PNGs for the desktop's hicolor theme and the window; and as
+the Start-menu shortcuts' .ico, in full colour from 16 to 256 px, as PNG
+images, which Windows since Vista reads in an .ico."""
 import os
 import struct
 import sys
@@ -104,13 +106,29 @@ def ico(images):
     return struct.pack("<HHH", 0, 1, len(images)) + entries + blobs
 
 
+def png_ico(sizes):
+    """An .ico whose images are PNGs; a size of 256 is written as 0."""
+    entries, blobs = b"", b""
+    offset = 6 + 16 * len(sizes)
+    for size in sizes:
+        blob = png(size)
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset + len(blobs))
+        blobs += blob
+    return struct.pack("<HHH", 0, 1, len(sizes)) + entries + blobs
+
+
+SHORTCUT_SIZES = (16, 24, 32, 48, 256)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "window", "icons")
     with open(os.path.join(folder, "picaxe-terminal.ico"), "wb") as out:
         out.write(ico([(32, 2), (32, 16), (16, 16)]))
-    for size in (16, 32, 48, 64, 128, 256):
+    for size in (16, 24, 32, 48, 64, 128, 256):
         with open(os.path.join(folder, "picaxe-terminal-%d.png" % size), "wb") as out:
             out.write(png(size))
+    with open(os.path.join(folder, "picaxe-terminal-shortcut.ico"), "wb") as out:
+        out.write(png_ico(SHORTCUT_SIZES))
 
 
 if __name__ == "__main__":

@@ -147,6 +147,16 @@ QComboBox* List(int number, const ListContents& contents, QWidget* parent)
     return list;
 }
 
+// The program's drawing in full colour, at every size a title bar or a
+// taskbar asks for, up to 256 px at 150 %.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/picaxe-terminal-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 Form1::Form1()
@@ -155,7 +165,7 @@ Form1::Form1()
     AnnounceWindowsAsFrames();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("                k.m.  TERMINÁL PICAXE OVLÁDÁNÍ CD4094"));
-    setWindowIcon(QIcon(QStringLiteral(":/picaxe-terminal.ico")));
+    setWindowIcon(ProgramIcon());
     setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
     createControls();
     placeControls();

@@ -10,7 +10,10 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; Drawn sharp at 125 % and 150 %, as most laptops run, not stretched.
+ManifestDPIAware true
 
+!include FileFunc.nsh
 !include MUI2.nsh
 !include x64.nsh
 
@@ -19,6 +22,7 @@ RequestExecutionLevel admin
 !define BOARD "picaxe-board.exe"
 !define DEMO "Terminál PICAXE – ukázka bez desky"
 !define UNINSTALLER "uninstall.exe"
+!define SHORTCUT_ICON "picaxe-terminal-shortcut.ico"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\PicaxeTerminal"
 
 Name "${PRODUCT}"
@@ -82,8 +86,8 @@ Section "Install"
   !include "${LISTS}/installed_files.nsh"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}"
-  CreateShortcut "$SMPROGRAMS\${DEMO}.lnk" "$INSTDIR\${BOARD}" "--terminal" "$INSTDIR\${PROGRAM}" 0
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${SHORTCUT_ICON}" 0
+  CreateShortcut "$SMPROGRAMS\${DEMO}.lnk" "$INSTDIR\${BOARD}" "--terminal" "$INSTDIR\${SHORTCUT_ICON}" 0
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -92,6 +96,9 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  ; Programs and Features shows the size, in KB.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(form->size(), QSize(511, 433));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(!form->windowIcon().isNull());
-        QCOMPARE(form->windowIcon().availableSizes().size(), 2);
+        QCOMPARE(form->windowIcon().availableSizes(),
+                 (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
         QCOMPARE(control<QGroupBox>("Frame1")->title(), QString());
     }
 

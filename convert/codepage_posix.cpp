@@ -1,21 +1,8 @@
 // SPDX-License-Identifier: MIT
+// A received byte as Windows-1250, the code page of the window's Czech
+// texts, reads it; no other system has an ANSI code page to ask.
 #include "convert.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-std::optional<char16_t> CharFromByte(int value)
-{
-    if (value < 0 || value > 255)
-        return std::nullopt;
-    const char byte = static_cast<char>(value);
-    wchar_t wide = 0;
-    if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) != 1)
-        return static_cast<char16_t>(value);
-    return static_cast<char16_t>(wide);
-}
-
-#else
 #include <array>
 
 namespace {
@@ -51,4 +38,3 @@ std::optional<char16_t> CharFromByte(int value)
         return static_cast<char16_t>(value);
     return kUpperHalf[static_cast<std::size_t>(value - 0x80)];
 }
-#endif

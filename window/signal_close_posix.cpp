@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "signal_close.h"
 
-#include <QWidget>
-
-#ifdef Q_OS_UNIX
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -44,9 +42,3 @@ void CloseOnSignals(QWidget* window)
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
 }
-
-#else
-
-void CloseOnSignals(QWidget*) {}
-
-#endif
