@@ -9,7 +9,7 @@
  * Which device is COMn: the environment variable RS232_COMn names it when it
  * is set (for instance RS232_COM1=/dev/ttyUSB0). Otherwise, on Windows, COMn
  * is the system's COMn; elsewhere it is the n-th serial port that the system
- * lists, USB adapters (ttyUSB, ttyACM, cu.usb...) first, each group in the
+ * lists, USB adapters (ttyUSB, ttyACM) first, each group in the
  * natural order of its names, so that one USB cable is COM1.
  *
  * A serial port over the network: RS232_COMn=rfc2217://HOST:PORT names a

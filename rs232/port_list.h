@@ -39,9 +39,7 @@ std::string SystemDeviceForPort(int port, int* listed);
 // it is there.
 std::optional<Said> WhyNotThere(const std::string& device, bool listed);
 
-#ifdef __linux__
 // The ports under a sysfs tty class folder (/sys/class/tty), with their
 // devices in devices (/dev): those with a driver behind them, and of the
 // on-board UARTs only those that have hardware.
 std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::string& devices);
-#endif

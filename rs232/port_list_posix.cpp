@@ -35,8 +35,6 @@ std::vector<std::string> Entries(const std::string& folder)
     return names;
 }
 
-#ifdef __linux__
-
 // A sysfs attribute's first line; empty when there is none.
 std::string Attribute(const std::string& path)
 {
@@ -70,11 +68,7 @@ std::string Description(const std::string& deviceFolder)
     return Attribute(deviceFolder + "/interface");
 }
 
-#endif
-
 } // namespace
-
-#ifdef __linux__
 
 std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::string& devices)
 {
@@ -97,20 +91,6 @@ std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::str
 
 std::vector<SystemPort> ListSystemPorts() { return PortsInSysfs("/sys/class/tty", "/dev"); }
 
-#else
-
-// The BSDs and macOS: the call-out devices of serial ports, cu.* and cuaU*.
-std::vector<SystemPort> ListSystemPorts()
-{
-    std::vector<SystemPort> ports;
-    for (const std::string& name : Entries("/dev")) {
-        if (name.rfind("cu.", 0) == 0 || name.rfind("tty.", 0) == 0 || name.rfind("cuaU", 0) == 0)
-            ports.push_back({name, "/dev/" + name, {}});
-    }
-    return ports;
-}
-
-#endif
 
 std::optional<SystemPort> ListedPort(const std::string& device)
 {

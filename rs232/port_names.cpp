@@ -13,7 +13,7 @@ bool StartsWith(const std::string& text, const char* start) { return text.rfind(
 
 bool IsUsbAdapter(const std::string& name)
 {
-    return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM") || StartsWith(name, "cu.usb");
+    return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
 }
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -57,9 +57,6 @@ bool NaturalLess(const std::string& a, const std::string& b)
 
 std::vector<std::string> InPortOrder(std::vector<std::string> names)
 {
-    if (std::any_of(names.cbegin(), names.cend(), [](const std::string& n) { return StartsWith(n, "cu."); }))
-        names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return StartsWith(n, "tty."); }),
-                    names.end());
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const bool usbA = IsUsbAdapter(a);
         const bool usbB = IsUsbAdapter(b);

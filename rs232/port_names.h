@@ -14,10 +14,9 @@
 // *listed says how many ports the system lists.
 std::string DeviceForPort(int port, int* listed);
 
-// System port names (ttyS0, ttyUSB1, cu.usbserial-10 ...) in the order that
-// COM1 to COM7 take them: USB adapters first, then the rest, each group in
-// natural order (ttyUSB2 before ttyUSB10). On macOS only the cu. devices,
-// which do not wait for a carrier, are kept.
+// System port names (ttyS0, ttyUSB1 ...) in the order that COM1 to COM7
+// take them: USB adapters first, then the rest, each group in natural order
+// (ttyUSB2 before ttyUSB10).
 std::vector<std::string> InPortOrder(std::vector<std::string> names);
 
 struct PortNow {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A line on a POSIX system, through termios: termios2 on Linux, which takes
-// any rate as a number, plain termios elsewhere.
+// A line on Linux, through termios2, which takes any rate as a number.
 #include "link.h"
 
 #include "port_lock.h"
@@ -16,9 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
 #include <linux/serial.h>
-#endif
 
 namespace {
 
@@ -62,7 +59,6 @@ Said OpenFailure(int code, const std::string& device)
     }
 }
 
-#ifdef __linux__
 void SetSpeed(TtySettings* settings, std::int32_t baudRate)
 {
     static constexpr struct {
@@ -89,18 +85,9 @@ void SetSpeed(TtySettings* settings, std::int32_t baudRate)
 }
 
 std::int64_t HeldSpeed(const TtySettings& settings) { return settings.c_ospeed; }
-#else
-// The BSDs and macOS number their speeds by the rate itself.
-void SetSpeed(TtySettings* settings, std::int32_t baudRate) { ::cfsetspeed(settings, static_cast<speed_t>(baudRate)); }
 
-std::int64_t HeldSpeed(const TtySettings& settings) { return static_cast<std::int64_t>(::cfgetospeed(&settings)); }
-#endif
-
-#ifdef CMSPAR
+// Mark and space parity: the parity bit stuck at 1 or 0.
 constexpr tcflag_t kStickParity = CMSPAR;
-#else
-constexpr tcflag_t kStickParity = 0;
-#endif
 
 // The bits that say what a character on the line looks like.
 tcflag_t FrameBits(tcflag_t cflag)
@@ -111,9 +98,8 @@ tcflag_t FrameBits(tcflag_t cflag)
 
 // Raw, 8-bit clean, no flow control, the receiver on and the modem's carrier
 // ignored. A read of an empty line says "nothing yet" (EAGAIN); a read that
-// gives 0 or fails means the device has gone. False when the system has no
-// way to ask for the parity.
-bool Configure(TtySettings* device, const LineSettings& settings)
+// gives 0 or fails means the device has gone.
+void Configure(TtySettings* device, const LineSettings& settings)
 {
     device->c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     device->c_oflag &= ~tcflag_t(OPOST);
@@ -129,21 +115,12 @@ bool Configure(TtySettings* device, const LineSettings& settings)
     switch (settings.parity) {
     case Parity::Odd: device->c_cflag |= PARENB | PARODD; break;
     case Parity::Even: device->c_cflag |= PARENB; break;
-    case Parity::Mark:
-        if (kStickParity == 0)
-            return false;
-        device->c_cflag |= PARENB | PARODD | kStickParity;
-        break;
-    case Parity::Space:
-        if (kStickParity == 0)
-            return false;
-        device->c_cflag |= PARENB | kStickParity;
-        break;
+    case Parity::Mark: device->c_cflag |= PARENB | PARODD | kStickParity; break;
+    case Parity::Space: device->c_cflag |= PARENB | kStickParity; break;
     case Parity::None: break;
     }
     device->c_cc[VMIN] = 1;
     device->c_cc[VTIME] = 0;
-    return true;
 }
 
 Said Refused(const LineSettings& settings)
@@ -153,35 +130,19 @@ Said Refused(const LineSettings& settings)
 
 } // namespace
 
-bool Tty::getSettings(int fd, TtySettings* settings)
-{
-#ifdef __linux__
-    return ::ioctl(fd, TCGETS2, settings) == 0;
-#else
-    return ::tcgetattr(fd, settings) == 0;
-#endif
-}
+bool Tty::getSettings(int fd, TtySettings* settings) { return ::ioctl(fd, TCGETS2, settings) == 0; }
 
-bool Tty::setSettings(int fd, const TtySettings& settings)
-{
-#ifdef __linux__
-    return ::ioctl(fd, TCSETS2, &settings) == 0;
-#else
-    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
-#endif
-}
+bool Tty::setSettings(int fd, const TtySettings& settings) { return ::ioctl(fd, TCSETS2, &settings) == 0; }
 
 long Tty::outputQueued(int fd)
 {
     int queued = 0;
     if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
         return -1;
-#ifdef TIOCSERGETLSR
     // A UART's last byte may still be in its shift register when the queue is empty.
     unsigned int status = 0;
     if (queued == 0 && ::ioctl(fd, TIOCSERGETLSR, &status) == 0 && !(status & TIOCSER_TEMT))
         queued = 1;
-#endif
     return queued;
 }
 
@@ -218,8 +179,7 @@ public:
         sendTimeout_ = sendTimeout;
         TtySettings asked{};
         CurrentTty().getSettings(fd_, &asked);
-        if (!Configure(&asked, settings))
-            return Refused(settings);
+        Configure(&asked, settings);
         SetSpeed(&asked, settings.baudRate);
         if (!CurrentTty().setSettings(fd_, asked))
             return Said{Reason::RefusesBaudRate, {std::to_string(settings.baudRate), SystemError(errno)}};

@@ -18,12 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#ifdef MSG_NOSIGNAL
-constexpr int kNoSignal = MSG_NOSIGNAL;
-#else
-constexpr int kNoSignal = 0;
-#endif
-
 class PosixSocket : public Socket {
 public:
     explicit PosixSocket(int fd) : fd_(fd) {}
@@ -32,7 +26,7 @@ public:
     long sendSome(const unsigned char* bytes, std::size_t size) override
     {
         for (;;) {
-            const ssize_t sent = ::send(fd_, bytes, size, kNoSignal);
+            const ssize_t sent = ::send(fd_, bytes, size, MSG_NOSIGNAL);
             if (sent >= 0)
                 return static_cast<long>(sent);
             if (errno == EINTR)

@@ -4,21 +4,15 @@
 #include <cerrno>
 #include <sys/resource.h>
 #include <time.h>
-#ifdef __linux__
 #include <sys/syscall.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 id_t CallingThread()
 {
-#ifdef __linux__
     // On Linux a nice value belongs to a thread, named by its id.
     return static_cast<id_t>(::syscall(SYS_gettid));
-#else
-    return 0;
-#endif
 }
 
 } // namespace

@@ -2,17 +2,12 @@
 // What a line asks of a tty beyond reading and writing: its settings, its
 // output queue and its modem lines. These are the system's own calls,
 // unless a test stands a double in for a driver that rounds a rate, holds
-// output or has modem lines, which a pseudo-terminal never does. POSIX only.
+// output or has modem lines, which a pseudo-terminal never does. Linux only.
 #pragma once
 
-#ifdef __linux__
 // termios2 takes any baud rate as a number; <termios.h> would clash with it.
 #include <asm/termbits.h>
 using TtySettings = termios2;
-#else
-#include <termios.h>
-using TtySettings = termios;
-#endif
 
 class Tty {
 public:

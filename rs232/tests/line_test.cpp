@@ -244,8 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         Ordering{{"ttyS1", "ttyS0", "ttyUSB0"}, {"ttyUSB0", "ttyS0", "ttyS1"}},
         Ordering{{"ttyUSB10", "ttyS10", "ttyUSB2", "ttyACM0", "ttyS2"},
                  {"ttyACM0", "ttyUSB2", "ttyUSB10", "ttyS2", "ttyS10"}},
-        Ordering{{"tty.usbserial-10", "cu.usbserial-10", "cu.Bluetooth-Incoming-Port", "tty.Bluetooth-Incoming-Port"},
-                 {"cu.usbserial-10", "cu.Bluetooth-Incoming-Port"}},
         Ordering{{}, {}}));
 
 } // namespace
