@@ -11,6 +11,14 @@ namespace {
 // for the system to take a byte, in milliseconds.
 constexpr std::int16_t kSendTimeoutMs = 100;
 
+// A port is its list's number And 7: COM1 to COM7, and 0 for none.
+constexpr double kPortBits = 7;
+// A byte sent is the low eight bits of the line's number.
+constexpr double kByteBits = 255;
+// From the device: a carriage return ends a line, a line feed is dropped.
+constexpr std::int16_t kCarriageReturn = 13;
+constexpr std::int16_t kLineFeed = 10;
+
 std::optional<double> WholeNumber(std::u16string_view text)
 {
     const auto number = NumberFromText(text);
@@ -36,7 +44,7 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
             return fail(i, OpenFault::Kind::TooLargeToRead);
         numbers[i] = *number;
     }
-    const auto port = BitAnd(numbers[0], 7);
+    const auto port = BitAnd(numbers[0], kPortBits);
     if (!port)
         return fail(0, OpenFault::Kind::NotAPortNumber);
     if (*port == 0)
@@ -57,7 +65,7 @@ std::optional<OpenArguments> OpenArgumentsFromTexts(const std::array<std::u16str
 std::optional<std::int16_t> PortFromText(std::u16string_view text)
 {
     const auto number = WholeNumber(text);
-    const auto port = number ? BitAnd(*number, 7) : std::nullopt;
+    const auto port = number ? BitAnd(*number, kPortBits) : std::nullopt;
     if (!port || *port == 0)
         return std::nullopt;
     return static_cast<std::int16_t>(*port);
@@ -71,7 +79,7 @@ std::optional<std::uint8_t> ByteToSend(std::u16string_view text)
     const auto number = NumberFromText(tail);
     if (!number)
         return std::nullopt;
-    const auto low = BitAnd(*number, 255);
+    const auto low = BitAnd(*number, kByteBits);
     if (!low)
         return std::nullopt;
     return static_cast<std::uint8_t>(*low);
@@ -79,9 +87,9 @@ std::optional<std::uint8_t> ByteToSend(std::u16string_view text)
 
 std::optional<char16_t> ReceivedCharacter(std::int16_t value)
 {
-    if (value == 13)
+    if (value == kCarriageReturn)
         return u'\n';
-    if (value == 10)
+    if (value == kLineFeed)
         return std::nullopt;
     return CharFromByte(value);
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Ports are COM1 to COM7, numbered 1 to 7.
+constexpr int kHighestPort = 7;
+inline bool IsPort(int port) { return port >= 1 && port <= kHighestPort; }
+
 // The device for a port 1 to 7: RS232_COMn from the environment when set;
 // otherwise the system's COMn on Windows, and elsewhere the n-th of the
 // ports the system lists, in InPortOrder. Empty when there is none; then

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
+#include "port_names.h"
+
 #include <array>
 #include <cstdio>
 
 namespace {
 
-std::array<LastReport, 8>& Reports()
+std::array<LastReport, kHighestPort + 1>& Reports()
 {
-    static std::array<LastReport, 8> reports;
+    static std::array<LastReport, kHighestPort + 1> reports;
     return reports;
 }
-
-bool IsPort(int port) { return port >= 1 && port <= 7; }
 
 } // namespace
 

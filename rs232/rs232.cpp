@@ -17,15 +17,11 @@
 
 namespace {
 
-constexpr int kPorts = 7;
-
-std::array<std::unique_ptr<SerialLine>, kPorts + 1>& Lines()
+std::array<std::unique_ptr<SerialLine>, kHighestPort + 1>& Lines()
 {
-    static std::array<std::unique_ptr<SerialLine>, kPorts + 1> lines;
+    static std::array<std::unique_ptr<SerialLine>, kHighestPort + 1> lines;
     return lines;
 }
-
-bool IsPort(int port) { return port >= 1 && port <= kPorts; }
 
 // The line of a port 1 to 7, open or not; null for any other number or a
 // port never opened.
@@ -50,7 +46,7 @@ int16_t Refuse(int port, const std::string& device, const Said& why)
     return 0;
 }
 
-Said NoSuchPort() { return {Reason::NoSuchPort, {std::to_string(kPorts)}}; }
+Said NoSuchPort() { return {Reason::NoSuchPort, {std::to_string(kHighestPort)}}; }
 
 // Copies text with its NUL into size bytes, cutting at a UTF-8 character's
 // boundary.

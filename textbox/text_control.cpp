@@ -29,7 +29,7 @@ std::u16string LineBreaksOf(const QString& text)
             units.push_back(u'\n');
             if (i + 1 < in.size() && in[i + 1] == u'\n')
                 ++i;
-        } else if (unit == 0x2028 || unit == 0x2029) {
+        } else if (unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator) {
             units.push_back(u'\n');
         } else {
             units.push_back(unit);

@@ -188,9 +188,9 @@ void TextView::updateMetrics()
         // A tab's room depends on where it starts; the store counts the most it takes.
         if (unit == u'\t')
             return std::int32_t(TextRows::kTabStop);
-        if (Invisible(unit) || (unit >= 0xDC00 && unit < 0xE000))
+        if (Invisible(unit) || QChar::isLowSurrogate(unit))
             return 0;
-        const QChar character = unit >= 0xD800 && unit < 0xDC00 ? QChar(QChar::ReplacementCharacter) : QChar(unit);
+        const QChar character = QChar::isHighSurrogate(unit) ? QChar(QChar::ReplacementCharacter) : QChar(unit);
         return std::int32_t(Subpixels(metrics.horizontalAdvance(character)));
     });
     rows_.setRoom(std::int64_t(textWidth()) * kSubpixels);
@@ -234,10 +234,12 @@ bool TextView::isShaped(std::int64_t start, std::int64_t end) const
 // A row laid out by Qt, with the text being composed at the caret when asked.
 std::unique_ptr<QTextLayout> TextView::layRow(std::int64_t start, std::int64_t end, bool withPreedit) const
 {
+    // A control character takes no room and shows nothing, as a zero-width space.
+    constexpr char16_t kZeroWidthSpace = 0x200B;
     QString units = FromUnits(store().text(start, end));
     for (QChar& unit : units) {
         if (Invisible(unit.unicode()) && unit != QLatin1Char('\t'))
-            unit = QChar(0x200B);
+            unit = QChar(kZeroWidthSpace);
     }
     // Shaped whatever the application prefers for its plain captions:
     // joined Arabic, flags and skin tones need it.
