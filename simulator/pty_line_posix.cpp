@@ -3,7 +3,7 @@
 // port, and the board reads the rate and frame it set from its own end.
 #include "board_line.h"
 
-#include "line_speed.h"
+#include "tty_line.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -41,8 +41,10 @@ public:
         connect(&notifier_, &QSocketNotifier::activated, this, [this] {
             unsigned char bytes[4096];
             const ssize_t count = ::read(board_, bytes, sizeof bytes);
-            if (count > 0)
-                WriteAll(board_, arrivals_(bytes, std::size_t(count), TerminalBaud(board_), TerminalFrame(board_)));
+            if (count > 0) {
+                const TtyLine terminal = ReadTtyLine(board_);
+                WriteAll(board_, arrivals_(bytes, std::size_t(count), terminal.baudRate, terminal.shape));
+            }
         });
     }
     ~PtyLine() override

@@ -91,4 +91,4 @@ void PseudoTerminal::hangUp()
     far_ = -1;
 }
 
-DeviceSettings PseudoTerminal::deviceSettings() const { return ReadDeviceSettings(near_); }
+TtyLine PseudoTerminal::deviceSettings() const { return ReadTtyLine(near_); }

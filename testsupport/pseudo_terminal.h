@@ -3,7 +3,7 @@
 // device end, the test plays the far end.
 #pragma once
 
-#include "device_settings.h"
+#include "tty_line.h"
 
 #include <chrono>
 #include <string>
@@ -39,7 +39,7 @@ public:
     void hangUp();
 
     // The settings the device end holds now.
-    DeviceSettings deviceSettings() const;
+    TtyLine deviceSettings() const;
 
 private:
     int far_ = -1;

@@ -62,11 +62,11 @@ TEST(SerialLine, OpensTheDeviceRawWithTheSettingsAsked)
     PseudoTerminal cable;
     SerialLine line(1);
     ASSERT_TRUE(line.open(cable.device(), Settings(31250, 2), 100ms));
-    const DeviceSettings held = cable.deviceSettings();
+    const TtyLine held = cable.deviceSettings();
     EXPECT_EQ(held.baudRate, 31250);
-    EXPECT_FALSE(held.parity);
-    EXPECT_EQ(held.dataBits, 8);
-    EXPECT_TRUE(held.twoStopBits);
+    EXPECT_EQ(held.shape.parity, FrameParity::None);
+    EXPECT_EQ(held.shape.dataBits, 8);
+    EXPECT_EQ(held.shape.stopBits, 2);
     EXPECT_TRUE(held.raw);
 }
 
