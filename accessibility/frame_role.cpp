@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frame_role.h"
 
+#include "accessible_factory.h"
+
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -16,11 +18,4 @@ QAccessibleInterface* MakeFrame(const QString& className, QObject* object)
 
 } // namespace
 
-void AnnounceWindowsAsFrames()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeFrame);
-        return true;
-    }();
-    (void)installed;
-}
+void AnnounceWindowsAsFrames() { InstallAccessibleFactory<MakeFrame>(); }

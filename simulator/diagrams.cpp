@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "diagrams.h"
 
+#include "accessible_factory.h"
+
 #include "board_words.h"
 
 #include <QAccessible>
@@ -17,13 +19,6 @@ class AccessibleDiagram : public QAccessibleWidget {
 public:
     explicit AccessibleDiagram(QWidget* diagram) : QAccessibleWidget(diagram, QAccessible::Chart) {}
 };
-
-QAccessibleInterface* MakeAccessibleDiagram(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("Diagram") && object && object->isWidgetType())
-        return new AccessibleDiagram(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 // Room around the picture and between its rows, in font heights.
 constexpr double kGap = 0.4;
@@ -78,11 +73,7 @@ QString KindLabel(const WireBit& bit)
 
 Diagram::Diagram(const QString& name, QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessibleDiagram);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleInterface<Diagram, AccessibleDiagram>();
     setAccessibleName(name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lamp.h"
 
+#include "accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -32,22 +34,11 @@ private:
     Lamp* lamp() const { return static_cast<Lamp*>(widget()); }
 };
 
-QAccessibleInterface* MakeAccessibleLamp(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("Lamp") && object && object->isWidgetType())
-        return new AccessibleLamp(static_cast<Lamp*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 Lamp::Lamp(const QString& name, QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessibleLamp);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleInterface<Lamp, AccessibleLamp>();
     setObjectName(name);
     // A row of lamps keeps its height however small the window: what else
     // the window shows gives way first.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "accessible_text_view.h"
 
+#include "accessible_factory.h"
+
 #include "text_view.h"
 
 #include <QAccessibleWidget>
@@ -96,20 +98,6 @@ private:
     TextView* view() const { return static_cast<TextView*>(widget()); }
 };
 
-QAccessibleInterface* Make(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TextView") && object && object->isWidgetType())
-        return new AccessibleTextView(static_cast<TextView*>(object));
-    return nullptr;
-}
-
 } // namespace
 
-void InstallAccessibleTextView()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(Make);
-        return true;
-    }();
-    (void)installed;
-}
+void InstallAccessibleTextView() { InstallAccessibleInterface<TextView, AccessibleTextView>(); }
