@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One line on its own against a double of a Windows serial driver, for what
 // real drivers do and Wine does not show: a ClearCommError that fails, a
-// queue that is never counted, settings left by the last program, a drain
-// that the send queue does not tell, and a write that times out.
+// queue that is never counted, every setting the last program left, the
+// parity check, the device path asked for, a drain that the send queue does
+// not tell, and a write that times out.
 #include "comm_api.h"
 #include "line_settings.h"
 #include "report.h"
@@ -20,7 +21,11 @@ namespace {
 
 class DriverDouble : public CommApi {
 public:
-    HANDLE open(const std::wstring&) override { return kHandle; }
+    HANDLE open(const std::wstring& path) override
+    {
+        opened = path;
+        return kHandle;
+    }
     void close(HANDLE) override { calls += "close "; }
     BOOL getState(HANDLE, DCB* settings) override
     {
@@ -72,6 +77,7 @@ public:
 
     static inline const HANDLE kHandle = reinterpret_cast<HANDLE>(0x4321);
     DCB state = LeftByTheLastProgram();
+    std::wstring opened;
     DWORD clearError = 0;
     bool writeTimesOut = false;
     std::string waiting;
@@ -79,12 +85,25 @@ public:
     std::string calls;
 
 private:
+    // What the last program left: every setting that would upset a raw,
+    // 8-bit clean line without flow control.
     static DCB LeftByTheLastProgram()
     {
         DCB left{};
         left.DCBlength = sizeof left;
         left.BaudRate = 9600;
         left.ByteSize = 8;
+        left.Parity = EVENPARITY;
+        left.fParity = TRUE;
+        left.fBinary = FALSE;
+        left.fNull = TRUE;
+        left.fOutxCtsFlow = TRUE;
+        left.fOutxDsrFlow = TRUE;
+        left.fDsrSensitivity = TRUE;
+        left.fAbortOnError = TRUE;
+        left.fErrorChar = TRUE;
+        left.fOutX = TRUE;
+        left.fInX = TRUE;
         left.fDtrControl = DTR_CONTROL_DISABLE;
         left.fRtsControl = RTS_CONTROL_HANDSHAKE;
         left.XonChar = 0;
@@ -93,10 +112,10 @@ private:
     }
 };
 
-LineSettings Settings(std::int32_t baudRate)
+LineSettings Settings(std::int32_t baudRate, std::int16_t parity = 0)
 {
     Said reason{};
-    return *LineSettingsFromCodes(baudRate, 0, 8, 0, &reason);
+    return *LineSettingsFromCodes(baudRate, parity, 8, 0, &reason);
 }
 
 class WindowsDriver : public testing::Test {
@@ -115,17 +134,77 @@ protected:
     SerialLine line{kPort};
 };
 
-TEST_F(WindowsDriver, DtrRtsAndTheFlowCharactersAreSetWhateverTheLastProgramLeft)
+TEST_F(WindowsDriver, EverySettingIsSetWhateverTheLastProgramLeft)
 {
     ASSERT_TRUE(line.open("COM3", Settings(4800), 100ms)) << lastReport();
-    EXPECT_EQ(driver.state.fDtrControl, DWORD(DTR_CONTROL_ENABLE));
-    EXPECT_EQ(driver.state.fRtsControl, DWORD(RTS_CONTROL_ENABLE));
-    EXPECT_EQ(driver.state.XonChar, 0x11);
-    EXPECT_EQ(driver.state.XoffChar, 0x13);
-    EXPECT_FALSE(driver.state.fOutX);
-    EXPECT_FALSE(driver.state.fInX);
-    EXPECT_EQ(driver.state.BaudRate, 4800u);
+    const DCB& held = driver.state;
+    EXPECT_EQ(held.BaudRate, 4800u);
+    EXPECT_EQ(held.ByteSize, 8);
+    EXPECT_EQ(held.Parity, NOPARITY);
+    EXPECT_EQ(held.StopBits, ONESTOPBIT);
+    // Raw and 8-bit clean: binary, no NUL dropped, no error character, and
+    // an error on the line never stops the reads and writes after it.
+    EXPECT_TRUE(held.fBinary);
+    EXPECT_FALSE(held.fNull);
+    EXPECT_FALSE(held.fErrorChar);
+    EXPECT_FALSE(held.fAbortOnError);
+    // No flow control of any kind.
+    EXPECT_FALSE(held.fOutxCtsFlow);
+    EXPECT_FALSE(held.fOutxDsrFlow);
+    EXPECT_FALSE(held.fDsrSensitivity);
+    EXPECT_FALSE(held.fOutX);
+    EXPECT_FALSE(held.fInX);
+    EXPECT_EQ(held.fDtrControl, DWORD(DTR_CONTROL_ENABLE));
+    EXPECT_EQ(held.fRtsControl, DWORD(RTS_CONTROL_ENABLE));
+    EXPECT_EQ(held.XonChar, 0x11);
+    EXPECT_EQ(held.XoffChar, 0x13);
 }
+
+struct ParityCheck {
+    const char* name;
+    std::int16_t parity;
+    BYTE held;
+    BOOL checked;
+};
+
+void PrintTo(const ParityCheck& check, std::ostream* out) { *out << check.name; }
+
+class WindowsParity : public WindowsDriver, public testing::WithParamInterface<ParityCheck> {};
+
+// The driver checks received parity only where the line has one.
+TEST_P(WindowsParity, IsCheckedWhereTheLineHasOne)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(4800, GetParam().parity), 100ms)) << lastReport();
+    EXPECT_EQ(driver.state.Parity, GetParam().held);
+    EXPECT_EQ(driver.state.fParity, DWORD(GetParam().checked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WindowsParity,
+                         testing::Values(ParityCheck{"none", 0, NOPARITY, FALSE}, ParityCheck{"even", 2, EVENPARITY, TRUE}),
+                         [](const testing::TestParamInfo<ParityCheck>& info) { return info.param.name; });
+
+struct DevicePath {
+    const char* name;
+    const char* device;
+    const wchar_t* opened;
+};
+
+void PrintTo(const DevicePath& path, std::ostream* out) { *out << path.name; }
+
+class WindowsDevicePath : public WindowsDriver, public testing::WithParamInterface<DevicePath> {};
+
+// COM10 and above open only by their device path; a path given whole is kept.
+TEST_P(WindowsDevicePath, IsTheDeviceNamespacesName)
+{
+    ASSERT_TRUE(line.open(GetParam().device, Settings(4800), 100ms)) << lastReport();
+    EXPECT_EQ(driver.opened, std::wstring(GetParam().opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsDevicePath,
+                         testing::Values(DevicePath{"com3", "COM3", L"\\\\.\\COM3"},
+                                         DevicePath{"com10", "COM10", L"\\\\.\\COM10"},
+                                         DevicePath{"givenWhole", "\\\\.\\COM12", L"\\\\.\\COM12"}),
+                         [](const testing::TestParamInfo<DevicePath>& info) { return info.param.name; });
 
 TEST_F(WindowsDriver, WhatWasSentDrainsBeforeNewSettingsAndBeforeClose)
 {
