@@ -4,6 +4,7 @@
 // holds as the far end of the cable.
 #include "RS232.h"
 #include "pseudo_terminal.h"
+#include "readbyte_checks.h"
 #include "loopback_server.h"
 #include "ser2net.h"
 
@@ -82,6 +83,8 @@ TEST_F(Ser2netTest, EveryByteValueCrossesBothWaysUnchangedAndInOrder)
         SENDBYTE(kPort, byte);
     EXPECT_EQ(cable.read(256, 5s), EveryByte());
 }
+
+TEST_F(Ser2netTest, ReadbyteGivesMinusOneAtOnceWhenNothingWaits) { ExpectReadbyteNeverWaits(kPort); }
 
 TEST_F(Ser2netTest, ModemLinesReturnAtOnceThoughTheServerNeverAnswers)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RS232.h"
+#include "readbyte_checks.h"
 #include "pseudo_terminal.h"
 
 #include <QCoreApplication>
@@ -73,13 +74,7 @@ TEST_F(Rs232Test, EveryByteValueCrossesBothWaysUnchangedAndInOrder)
     EXPECT_EQ(cable.read(256, 5s), EveryByte());
 }
 
-TEST_F(Rs232Test, ReadbyteGivesMinusOneAtOnceWhenNothingWaits)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(READBYTE(1), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited";
-}
+TEST_F(Rs232Test, ReadbyteGivesMinusOneAtOnceWhenNothingWaits) { ExpectReadbyteNeverWaits(1); }
 
 TEST_F(Rs232Test, ABurstOfAHundredThousandBytesArrivesWholeAndInOrder)
 {

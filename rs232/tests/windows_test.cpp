@@ -8,6 +8,7 @@
 // no modem lines; 8 data bits and no parity are forced; and a rate that is
 // not one of the standard ones reads back as 38400.
 #include "RS232.h"
+#include "readbyte_checks.h"
 
 #include <windows.h>
 
@@ -93,13 +94,7 @@ TEST_F(WindowsLine, EveryByteValueCrossesBothWaysInOrder)
     EXPECT_EQ(ReadBytes(1, 256), std::vector<int>(every.rbegin(), every.rend()));
 }
 
-TEST_F(WindowsLine, ReadbyteGivesMinusOneAtOnceWhenNothingWaits)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(READBYTE(1), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited";
-}
+TEST_F(WindowsLine, ReadbyteGivesMinusOneAtOnceWhenNothingWaits) { ExpectReadbyteNeverWaits(1); }
 
 TEST_F(WindowsLine, SettingsAreReadBackAfterTheyAreSet)
 {

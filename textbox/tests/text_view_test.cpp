@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "key_steps.h"
 #include "start_up.h"
 #include "text_units.h"
 #include "text_view.h"
@@ -26,23 +27,16 @@
 
 namespace {
 
-// Acts out a line of steps on a view: 'text' is typed, +text arrives at the
-// end as received text does, anything else is a key as QKeySequence writes
-// it ("Shift+Right", "Ctrl+V", "Num+Enter").
+// Acts out a line of key steps on a view, where +text arrives at the end as
+// received text does.
 void Act(TextView* view, const QString& steps)
 {
-    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step.startsWith(QLatin1Char('\''))) {
-            QTest::keyClicks(view, step.mid(1, step.size() - 2));
-        } else if (step.startsWith(QLatin1Char('+'))) {
-            const QString arrived = step.mid(1);
-            view->append(Units(arrived));
-        } else {
-            const QKeyCombination key = QKeySequence::fromString(step)[0];
-            QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
-            QTest::keyClick(view, key.key(), key.keyboardModifiers());
-        }
-    }
+    ActOut(view, steps, [view](const QString& step) {
+        if (!step.startsWith(QLatin1Char('+')))
+            return false;
+        view->append(Units(step.mid(1)));
+        return true;
+    });
 }
 
 QStringList Recorded;

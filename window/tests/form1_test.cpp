@@ -3,6 +3,7 @@
 #include "Module1.h"
 #include "convert.h"
 #include "fake_rs232_control.h"
+#include "key_steps.h"
 #include "window_driver.h"
 #include "program_end.h"
 #include "start_up.h"
@@ -396,56 +397,63 @@ private slots:
         QCOMPARE(CallsOf("SENDBYTE"), sent);
     }
 
-    // Every way of ending a line in the send box sends, as Enter does.
-    void sendingByAnyLineEnd_data()
+    // What goes out for what is done in the send box. The steps are keys
+    // ('text' typed), @Button clicks a button, and | starts counting what
+    // is sent; the clipboard holds what the row gives; Text1 then holds the
+    // text given, where one is.
+    void sendingAsTheBoxIsEdited_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    }
-
-    void sendingByAnyLineEnd()
-    {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        auto* text1 = control<TextView>("Text1");
-        QTest::keyClicks(text1, "44");
-        QTest::keyClick(text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 44"));
-        QCOMPARE(text1->text(), QStringLiteral("44\r\n"));
-    }
-
-    // An edit that leaves the text as it was is still a change of the text,
-    // and the line it ends goes out again.
-    void anEditToTheSameTextSends_data()
-    {
-        QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("typing 2 over a selected 2") << "2" << "Ctrl+Home Shift+Right '2'" << "SENDBYTE 0 2";
-        QTest::newRow("pasting 12 and a line end over the same") << "12" << "Ctrl+A Ctrl+V" << "SENDBYTE 0 12";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Enter") << "'44' Return" << "" << "SENDBYTE 0 44" << "44\r\n";
+        // Shift+Enter ends a line too, as in a Windows edit box.
+        QTest::newRow("Shift+Enter") << "'44' Shift+Return" << "" << "SENDBYTE 0 44" << "44\r\n";
+        QTest::newRow("keypad Enter") << "'44' Num+Enter" << "" << "SENDBYTE 0 44" << "44\r\n";
+        QTest::newRow("deleting back to a line end sends again")
+            << "'12' Return '3' Backspace" << "" << "SENDBYTE 0 12\nSENDBYTE 0 12" << "12\r\n";
+        QTest::newRow("typing into an earlier line sends the last line again")
+            << "'12' Return | Ctrl+Home '9'" << "" << "SENDBYTE 0 144" << "912\r\n";
+        QTest::newRow("pasting several lines sends one byte")
+            << "Ctrl+V" << "5\n66\n77\n" << "SENDBYTE 0 77" << "5\r\n66\r\n77\r\n";
+        QTest::newRow("Enter on an empty line sends once") << "'5' Return | Return" << "" << "SENDBYTE 0 5" << QString();
+        // An edit that leaves the text as it was is still a change of the
+        // text, and the line it ends goes out again.
+        QTest::newRow("typing 2 over a selected 2")
+            << "'2' Return | Ctrl+Home Shift+Right '2'" << "" << "SENDBYTE 0 2" << "2\r\n";
+        QTest::newRow("pasting 12 and a line end over the same")
+            << "'12' Return | Ctrl+A Ctrl+V" << "12\r\n" << "SENDBYTE 0 12" << "12\r\n";
+        QTest::newRow("clearing sends nothing")
+            << "'12' Return @Command2 @Command2 '12' Return | @Command5" << "" << "" << " ";
+        QTest::newRow("after clearing all the first line reads as in an empty box")
+            << "@Command5 | Ctrl+End '7' Return '123' Return" << "" << "SENDBYTE 0 7\nSENDBYTE 0 123" << QString();
+        QTest::newRow("a line typed in front of the space sends nothing")
+            << "@Command5 | Ctrl+Home '7' Return" << "" << "" << "7\r\n ";
     }
 
-    void anEditToTheSameTextSends()
+    void sendingAsTheBoxIsEdited()
     {
-        QFETCH(QString, line);
         QFETCH(QString, steps);
+        QFETCH(QString, clipboard);
         QFETCH(QString, sent);
+        QFETCH(QString, text);
         auto* text1 = control<TextView>("Text1");
-        typeLine(line);
-        const QString before = text1->text();
-        QGuiApplication::clipboard()->setText(before);
+        if (!clipboard.isEmpty())
+            QGuiApplication::clipboard()->setText(clipboard);
         FakeRs232::Forget();
-        for (const QString& step : steps.split(QLatin1Char(' '))) {
-            if (step.startsWith(QLatin1Char('\'')))
-                QTest::keyClicks(text1, step.mid(1, step.size() - 2));
+        ActOut(text1, steps, [this](const QString& step) {
+            if (step == QLatin1String("|"))
+                FakeRs232::Forget();
+            else if (step.startsWith(QLatin1Char('@')))
+                click(qPrintable(step.mid(1)));
             else
-                QTest::keySequence(text1, QKeySequence::fromString(step));
-        }
-        QCOMPARE(text1->text(), before);
+                return false;
+            return true;
+        });
         QCOMPARE(CallsOf("SENDBYTE"), sent);
+        if (!text.isNull())
+            QCOMPARE(text1->text(), text);
     }
 
     // A long line wraps in the send box, which has a vertical bar only, and
@@ -516,72 +524,6 @@ private slots:
         openPort("3");
         typeLine("44");
         QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 3 44"));
-    }
-
-    void deletingBackToALineEndSendsAgain()
-    {
-        typeLine("12");
-        QTest::keyClicks(control<TextView>("Text1"), "3");
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Backspace);
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 12\nSENDBYTE 0 12"));
-    }
-
-    void typingIntoAnEarlierLineSendsTheLastLineAgain()
-    {
-        typeLine("12");
-        FakeRs232::Forget();
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClicks(control<TextView>("Text1"), "9");
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 144"));
-    }
-
-    void pastingSeveralLinesSendsOneByte()
-    {
-        QApplication::clipboard()->setText("5\n66\n77\n");
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral("5\r\n66\r\n77\r\n"));
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 77"));
-    }
-
-    void enterOnAnEmptyLineSendsOnce()
-    {
-        typeLine("5");
-        FakeRs232::Forget();
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Return);
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 5"));
-    }
-
-    void clearingSendsNothing()
-    {
-        typeLine("12");
-        FakeRs232::Forget();
-        click("Command2");
-        QCOMPARE(control<TextView>("Text1")->text(), QString());
-        click("Command2");
-        typeLine("12");
-        FakeRs232::Forget();
-        click("Command5");
-        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral(" "));
-        QCOMPARE(received(), QStringLiteral(" "));
-        QCOMPARE(CallsOf("SENDBYTE"), QString());
-    }
-
-    void afterClearingAllTheFirstLineReadsAsInAnEmptyBox()
-    {
-        click("Command5");
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_End, Qt::ControlModifier);
-        typeLine("7");
-        typeLine("123");
-        QCOMPARE(CallsOf("SENDBYTE"), QStringLiteral("SENDBYTE 0 7\nSENDBYTE 0 123"));
-    }
-
-    void aLineTypedInFrontOfTheSpaceSendsNothing()
-    {
-        click("Command5");
-        QTest::keyClick(control<TextView>("Text1"), Qt::Key_Home, Qt::ControlModifier);
-        typeLine("7");
-        QCOMPARE(control<TextView>("Text1")->text(), QStringLiteral("7\r\n "));
-        QCOMPARE(CallsOf("SENDBYTE"), QString());
     }
 
     void receiving_data()
