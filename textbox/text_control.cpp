@@ -3,6 +3,7 @@
 
 #include "text_units.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -72,8 +73,11 @@ bool TextControl::setText(const QString& text)
 
 void TextControl::append(std::u16string_view units)
 {
-    if (!units.empty())
-        change(store_.size(), store_.size(), units, std::int64_t(units.size()));
+    if (units.empty())
+        return;
+    const std::int64_t end = store_.size();
+    change(end, end, units, std::int64_t(units.size()));
+    emit contentsChanged(end, end, std::int64_t(units.size()), {});
 }
 
 void TextControl::replace(std::int64_t from, std::int64_t to, const QString& text)
@@ -83,17 +87,27 @@ void TextControl::replace(std::int64_t from, std::int64_t to, const QString& tex
     userEdit(TextEditing::Kind::Other, from, to, LineBreaksOf(text));
 }
 
-// Every change of the text goes through here: the store, and the caret and
-// anchor behind the change. What the store gave up is given back.
+// Every change of the text but a whole new one (setText) goes through here:
+// the store, and the caret and anchor behind the change. What the store gave
+// up is given back. Whoever changes the text tells of it once the edit is
+// whole.
 template <typename Text>
 TextPieces TextControl::change(std::int64_t from, std::int64_t to, Text text, std::int64_t length)
 {
-    emit aboutToChange(from, to);
     TextPieces removed = store_.take(from, to);
     store_.insert(from, std::move(text));
     editing_.follow(from, to, length);
-    emit changed(from, to, length);
     return removed;
+}
+
+QString TextControl::Announced(const TextPieces& removed)
+{
+    QString text;
+    if (QAccessible::isActive()) {
+        for (const std::u16string& piece : removed)
+            text += FromUnits(piece);
+    }
+    return text;
 }
 
 void TextControl::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text)
@@ -102,9 +116,11 @@ void TextControl::userEdit(TextEditing::Kind kind, std::int64_t from, std::int64
         return;
     const std::int64_t length = std::int64_t(text.size());
     TextPieces removed = change(from, to, text, length);
+    const QString removedText = Announced(removed);
     if (undoEnabled_)
         editing_.record(kind, from, std::move(removed), length);
     editing_.placeAfterEdit(from + length);
+    emit contentsChanged(from, to, length, removedText);
     moved();
 }
 
@@ -171,6 +187,7 @@ TextEditing::Edit TextControl::swap(TextEditing::Edit edit)
     const std::int64_t length = Length(edit.text);
     TextPieces taken = change(edit.at, edit.at + edit.length, std::move(edit.text), length);
     editing_.placeAfterEdit(edit.at + length);
+    emit contentsChanged(edit.at, edit.at + edit.length, length, Announced(taken));
     moved();
     return {edit.at, std::move(taken), length};
 }

@@ -125,10 +125,11 @@ public:
     std::optional<std::int64_t> dropAt() const { return dropAt_; }
 
 signals:
-    // The text in [from, to) is about to be replaced, and has been by
-    // `inserted` units.
-    void aboutToChange(std::int64_t from, std::int64_t to);
-    void changed(std::int64_t from, std::int64_t to, std::int64_t inserted);
+    // The text in [from, to) was replaced by `inserted` units, once the edit
+    // is whole: its undo step recorded and the caret placed, as Qt's boxes
+    // tell of a change. removedText is what was taken out, given only while
+    // accessibility tools listen (else empty), as it costs a copy.
+    void contentsChanged(std::int64_t from, std::int64_t to, std::int64_t inserted, const QString& removedText);
     // The caret or the selection moved; with reveal, the caret is to be
     // brought into view.
     void selectionChanged(bool reveal);
@@ -141,6 +142,7 @@ private:
 
     template <typename Text>
     TextPieces change(std::int64_t from, std::int64_t to, Text text, std::int64_t length);
+    static QString Announced(const TextPieces& removed);
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
     TextEditing::Edit swap(TextEditing::Edit edit);
     void moveTo(TextPlace place, bool select, bool keepGoal = false);

@@ -64,8 +64,7 @@ TextView::TextView(Lines lines, QWidget* parent)
     setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(lines == Lines::Wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    connect(control_, &TextControl::aboutToChange, this, &TextView::aboutToChange);
-    connect(control_, &TextControl::changed, this, &TextView::changed);
+    connect(control_, &TextControl::contentsChanged, this, &TextView::contentsChanged);
     connect(control_, &TextControl::selectionChanged, this, &TextView::selectionChanged);
     connect(control_, &TextControl::updateRequest, viewport(), qOverload<>(&QWidget::update));
     updateMetrics();
@@ -132,23 +131,17 @@ void TextView::append(std::u16string_view text)
     horizontal->release();
 }
 
-void TextView::aboutToChange(std::int64_t from, std::int64_t to)
-{
-    if (QAccessible::isActive() && to > from)
-        removedText_ = textBetween(from, to);
-}
-
-// Every change of the text comes here: the rows, the scroll ranges and the news.
-void TextView::changed(std::int64_t from, std::int64_t to, std::int64_t inserted)
+// Every change of the text but a whole new one (setText) comes here, once
+// the edit is whole: the rows, the scroll ranges and the news.
+void TextView::contentsChanged(std::int64_t from, std::int64_t to, std::int64_t inserted, const QString& removedText)
 {
     rows_.changed(from, to - from, inserted);
     updateScrollBars();
     viewport()->update();
     if (QAccessible::isActive()) {
         if (to > from) {
-            QAccessibleTextRemoveEvent removed(this, ClampedInt(from), removedText_);
+            QAccessibleTextRemoveEvent removed(this, ClampedInt(from), removedText);
             QAccessible::updateAccessibility(&removed);
-            removedText_.clear();
         }
         QAccessibleTextInsertEvent added(this, ClampedInt(from), textBetween(from, from + inserted));
         QAccessible::updateAccessibility(&added);

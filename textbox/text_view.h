@@ -119,8 +119,7 @@ private:
     const TextEditing& editing() const { return control_->editing(); }
 
     // The control's news.
-    void aboutToChange(std::int64_t from, std::int64_t to);
-    void changed(std::int64_t from, std::int64_t to, std::int64_t inserted);
+    void contentsChanged(std::int64_t from, std::int64_t to, std::int64_t inserted, const QString& removedText);
     void selectionChanged(bool reveal);
 
     // TextGeometry, for the control.
@@ -175,6 +174,4 @@ private:
     // The scroll bars follow rows that a paint wrapped, after it.
     QBasicTimer scrollBarsDue_;
     QPoint mouseAt_;
-    // The removed text, for accessibility tools, while a change is made.
-    QString removedText_;
 };

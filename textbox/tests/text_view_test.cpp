@@ -73,6 +73,60 @@ private slots:
     void initTestCase() { PrepareApplication(*qApp); }
     void cleanup() { window.reset(); }
 
+    // As in Qt's boxes, the text has changed only once the edit is whole: a
+    // slot on textChanged sees the caret where the edit left it and no
+    // selection that the edit replaced, and an edit it makes is an undo step
+    // of its own.
+    void textChangedComesOnceTheEditIsWhole_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("typing") << "" << "'4'" << 1;
+        QTest::newRow("pasting three lines") << "1\n22\n333" << "Ctrl+V" << 8;
+        QTest::newRow("typing over everything") << "" << "'abc' Ctrl+A '7'" << 1;
+    }
+
+    void textChangedComesOnceTheEditIsWhole()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, steps);
+        QFETCH(int, caret);
+        show(TextView::Lines::Wrap, {}, 0);
+        view->setUndoEnabled(true);
+        QGuiApplication::clipboard()->setText(clipboard);
+        std::int64_t seenCaret = -1;
+        bool seenSelection = true;
+        const QMetaObject::Connection watching = connect(view, &TextView::textChanged, this, [&] {
+            seenCaret = view->cursorPosition();
+            seenSelection = view->anchorPosition() != view->cursorPosition();
+        });
+        Act(view, steps);
+        disconnect(watching);
+        QCOMPARE(seenCaret, std::int64_t(caret));
+        QVERIFY(!seenSelection);
+
+        // A slot that adds a mark at the end of each change makes a step of its own.
+        const QString before = view->text();
+        constexpr std::int64_t kEnd = std::int64_t(1) << 40;
+        bool marking = false;
+        const QMetaObject::Connection markingEach = connect(view, &TextView::textChanged, this, [&] {
+            if (marking)
+                return;
+            marking = true;
+            view->replace(kEnd, kEnd, QStringLiteral("!"));
+            marking = false;
+        });
+        QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+        Act(view, QStringLiteral("Ctrl+End Ctrl+V"));
+        disconnect(markingEach);
+        QCOMPARE(view->text(), before + QStringLiteral("x!"));
+        view->undo();
+        QCOMPARE(view->text(), before + QStringLiteral("x"));
+        view->undo();
+        QCOMPARE(view->text(), before);
+    }
+
     void typingAndEditing_data()
     {
         QTest::addColumn<QString>("text");
