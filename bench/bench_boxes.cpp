@@ -133,6 +133,46 @@ void KeyInTheSendBoxHoldingTenMegabytes(benchmark::State& state)
     }
 }
 
+// The receive box holding 10 MB of lines, the caret in view: a caret move,
+// a step of a selection, and a key, each until the event loop has painted
+// what it asked to, which shows what a move repaints.
+const QString& TenMegabytesOfLines()
+{
+    static const QString lines = QStringLiteral("1234567890").repeated(8).append(QStringLiteral("\r\n")).repeated(10 * 1024 * 1024 / 82);
+    return lines;
+}
+
+void CaretStepInABoxOfLines(benchmark::State& state)
+{
+    Window window;
+    window.text4->setFocus();
+    window.text4->setText(TenMegabytesOfLines());
+    QTest::keyClick(window.text4, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(window.text4, Qt::Key_Up);
+    const Qt::KeyboardModifiers modifiers = state.range(0) ? Qt::ShiftModifier : Qt::NoModifier;
+    state.SetLabel(state.range(0) ? "selecting" : "moving");
+    QApplication::processEvents();
+    bool right = true;
+    for (auto _ : state) {
+        QTest::keyClick(window.text4, right ? Qt::Key_Right : Qt::Key_Left, modifiers);
+        QApplication::processEvents();
+        right = !right;
+    }
+}
+
+void KeyInABoxOfLinesUntilPainted(benchmark::State& state)
+{
+    Window window;
+    window.text1->setFocus();
+    window.text1->setText(TenMegabytesOfLines());
+    QTest::keyClick(window.text1, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(window.text1, Qt::Key_5);
+        QApplication::processEvents();
+    }
+}
+
 // For comparison, the other way considered for the send box: Qt's own
 // plain text box with the linear wrap mode. It lays the whole paragraph out
 // again on every key.
@@ -242,6 +282,8 @@ BENCHMARK(KeyInTheSendBoxWithALongLine)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
 BENCHMARK(KeyInTheSendBoxHoldingTenMegabytes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(CaretStepInABoxOfLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(KeyInABoxOfLinesUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(KeyInAPlainTextEditWrappingAnywhere)->Arg(100 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PasteAMegabyteLineIntoTheSendBox)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MemoryPerReceivedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
