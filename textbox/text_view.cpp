@@ -103,6 +103,7 @@ void TextView::setText(const QString& text)
 {
     const bool changed = control_->setText(text);
     rows_.rewrapAll();
+    shownSelection_.reset();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -138,6 +139,8 @@ void TextView::contentsChanged(std::int64_t from, std::int64_t to, std::int64_t 
     rows_.changed(from, to - from, inserted);
     updateScrollBars();
     viewport()->update();
+    // The rows the caret and the selection were on moved with the text.
+    shownSelection_.reset();
     if (QAccessible::isActive()) {
         if (to > from) {
             QAccessibleTextRemoveEvent removed(this, ClampedInt(from), removedText);
@@ -153,11 +156,42 @@ void TextView::selectionChanged(bool reveal)
 {
     if (reveal)
         ensureVisible(editing().caret());
-    viewport()->update();
+    const ShownSelection now{caretRow(), editing().anchor(), rows_.rowOf(editing().anchor()), !editing().hasSelection()};
+    if (shownSelection_)
+        updateSelectionRows(*shownSelection_, now);
+    else
+        viewport()->update();
+    shownSelection_ = now;
     notifyCaret();
     restartBlink();
     if (QGuiApplication::focusObject() == this)
         QGuiApplication::inputMethod()->update(kCaretQueries);
+}
+
+// Only the rows whose caret or highlight changed are painted again, as in
+// Qt's text control: without a selection before or after, the caret's old
+// and new rows; else the rows between the old and new caret, and, where the
+// anchor moved, between the old and new anchor.
+void TextView::updateSelectionRows(const ShownSelection& before, const ShownSelection& now)
+{
+    if (before.empty && now.empty) {
+        updateRows(before.caretRow, before.caretRow);
+        updateRows(now.caretRow, now.caretRow);
+        return;
+    }
+    updateRows(std::min(before.caretRow, now.caretRow), std::max(before.caretRow, now.caretRow));
+    if (before.anchor != now.anchor)
+        updateRows(std::min(before.anchorRow, now.anchorRow), std::max(before.anchorRow, now.anchorRow));
+}
+
+void TextView::updateRows(std::int64_t first, std::int64_t last)
+{
+    const std::int64_t top = verticalScrollBar()->value();
+    const std::int64_t shown = visibleRows() + 1;
+    const std::int64_t from = std::clamp<std::int64_t>(first - top, 0, shown);
+    const std::int64_t to = std::clamp<std::int64_t>(last - top + 1, 0, shown);
+    if (to > from)
+        viewport()->update(0, int(from) * lineHeight_ + kMargin, viewport()->width(), int(to - from) * lineHeight_);
 }
 
 void TextView::notifyCaret()
@@ -187,6 +221,7 @@ void TextView::updateMetrics()
         return std::int32_t(Subpixels(metrics.horizontalAdvance(character)));
     });
     rows_.setRoom(std::int64_t(textWidth()) * kSubpixels);
+    shownSelection_.reset();
     updateScrollBars();
 }
 
@@ -349,6 +384,7 @@ void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     rows_.setRoom(std::int64_t(textWidth()) * kSubpixels);
+    shownSelection_.reset();
     updateScrollBars();
 }
 
@@ -591,12 +627,14 @@ void TextView::restartBlink()
         blink_.start(period, this);
     else
         blink_.stop();
-    viewport()->update();
+    viewport()->update(characterRect(editing().caret()).adjusted(-1, 0, 1, 0));
 }
 
+// The selection takes the colours of a box with the focus.
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
     restartBlink();
 }
 

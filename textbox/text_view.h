@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QTextLayout;
@@ -118,6 +119,18 @@ private:
     const TextStore& store() const { return control_->store(); }
     const TextEditing& editing() const { return control_->editing(); }
 
+    // The rows the caret and the anchor are on, and whether they are one
+    // place, as last painted.
+    struct ShownSelection {
+        std::int64_t caretRow;
+        std::int64_t anchor;
+        std::int64_t anchorRow;
+        bool empty;
+    };
+    void updateSelectionRows(const ShownSelection& before, const ShownSelection& now);
+    // Paints the rows first to last again, where they are in view.
+    void updateRows(std::int64_t first, std::int64_t last);
+
     // The control's news.
     void contentsChanged(std::int64_t from, std::int64_t to, std::int64_t inserted, const QString& removedText);
     void selectionChanged(bool reveal);
@@ -174,4 +187,6 @@ private:
     // The scroll bars follow rows that a paint wrapped, after it.
     QBasicTimer scrollBarsDue_;
     QPoint mouseAt_;
+    // Unknown after a change of the text, which paints it all again.
+    std::optional<ShownSelection> shownSelection_;
 };

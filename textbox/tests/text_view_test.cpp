@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -125,6 +128,58 @@ private slots:
         QCOMPARE(view->text(), before + QStringLiteral("x"));
         view->undo();
         QCOMPARE(view->text(), before);
+    }
+
+    // A move paints again only the rows it changed, and what is on the
+    // screen after it is what a whole new paint shows.
+    void movesRepaintOnlyWhatTheyChanged_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("rowsPainted");
+        QTest::newRow("a row down") << "Down" << 2;
+        QTest::newRow("a row up") << "Up" << 2;
+        QTest::newRow("along the row") << "Right Right" << 1;
+        QTest::newRow("selecting down and back") << "Shift+Down Shift+Down Shift+Up" << 2;
+        QTest::newRow("a selection given up") << "Shift+Down Shift+Down Left" << 3;
+        QTest::newRow("selecting along") << "Shift+Right Shift+Right" << 1;
+        QTest::newRow("to the start") << "Ctrl+Home" << 3;
+    }
+
+    void movesRepaintOnlyWhatTheyChanged()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, rowsPainted);
+        show(TextView::Lines::RunOn, QStringLiteral("line\n").repeated(40), 0);
+        view->setSelection(10, 10);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        QRegion painted;
+        struct Painted : QObject {
+            QRegion* region;
+            explicit Painted(QRegion* into) : region(into) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    *region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } watching(&painted);
+        view->viewport()->installEventFilter(&watching);
+        QRegion paintedByTheLastStep;
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            painted = QRegion();
+            Act(view, step);
+            QApplication::processEvents();
+            paintedByTheLastStep = painted;
+            const QPoint at = view->viewport()->mapTo(window.get(), QPoint(0, 0));
+            const QImage shown = window->screen()->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(),
+                                                              view->viewport()->height()).toImage();
+            const QImage whole = view->viewport()->grab().toImage();
+            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+        }
+        const QFontMetrics metrics(view->font());
+        const int height = paintedByTheLastStep.boundingRect().height();
+        QVERIFY2(height > 0 && height <= rowsPainted * (metrics.lineSpacing() + 1), qPrintable(QStringLiteral("painted %1 px").arg(height)));
     }
 
     void typingAndEditing_data()
