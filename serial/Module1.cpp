@@ -253,10 +253,10 @@ std::optional<Report> COMREPORT(std::int16_t port)
     return words ? std::optional<Report>(Report{words->first, words->second}) : std::nullopt;
 }
 
-std::optional<Device> COMDEVICE(std::int16_t port)
+std::optional<QString> COMDEVICE(std::int16_t port)
 {
     const auto words = Words(kComdevice, port);
-    return words ? std::optional<Device>(Device{words->first != 0, words->second}) : std::nullopt;
+    return words ? std::optional<QString>(words->second) : std::nullopt;
 }
 
 std::optional<Reason> COMREASON(std::int16_t port, std::int16_t asked)

@@ -52,11 +52,7 @@ struct Report {
 std::optional<Report> COMREPORT(std::int16_t port);
 
 // The device that a port names now and its description, or why there is none.
-struct Device {
-    bool there;
-    QString text;
-};
-std::optional<Device> COMDEVICE(std::int16_t port);
+std::optional<QString> COMDEVICE(std::int16_t port);
 
 // The same as codes (RS232.h's RS232_REASON) with their parts: the device,
 // then the reason's details; for the device now, with code 0, the device

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What editing a text means, apart from showing it: the caret and the
-// anchor of the selection, the x that Up and Down keep to, where they go
-// when the text changes, the steps of undo and redo, and where characters
+// anchor of the selection, where they go when the text changes, the steps of undo and redo, and where characters
 // and words begin and end.
 //
 // Characters are whole grapheme clusters (an emoji with its modifiers, a
@@ -86,7 +85,7 @@ public:
     // Notes an edit made by the user for undo, after the store changed: at
     // `at` it gave up `removed` for `inserted` units.
     void record(Kind kind, std::int64_t at, TextPieces removed, std::int64_t inserted);
-    // The next edit starts a step of its own (the caret was moved).
+    // Drops every step of undo and redo: the text is a new one.
     void forgetHistory();
 
     bool canUndo() const { return !undo_.empty(); }

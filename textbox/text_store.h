@@ -58,7 +58,6 @@ public:
     // Puts pieces in as chunks of their own where they are large: what the
     // pieces held is the store's, not a copy.
     void insert(std::int64_t position, TextPieces pieces);
-    void remove(std::int64_t from, std::int64_t to) { take(from, to); }
     // Removes the text between two positions and gives it: whole chunks as
     // they were, without a copy.
     TextPieces take(std::int64_t from, std::int64_t to);

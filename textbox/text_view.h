@@ -8,7 +8,7 @@
 // blinking and accessibility news, and passes events on to its TextControl,
 // which holds the text and edits it. Together they do what Qt's text boxes
 // do for a user: typing, Enter,
-// Backspace and Delete by whole characters; the caret and selection by mouse
+// Backspace by code points and Delete by whole characters; the caret and selection by mouse
 // and by the arrow, Home/End and Page keys with Shift; word moves with Ctrl
 // across line breaks; cut, copy, paste and select all, by keys and by the
 // context menu; undo where it is switched on; on X11 the primary selection,

@@ -295,8 +295,7 @@ QString Form1::deviceNow(std::int16_t port) const
 {
     if (const auto reason = Module1::COMREASON(port, RS232_DEVICE_NOW))
         return DeviceInWords(reason->code, reason->parts);
-    const auto device = Module1::COMDEVICE(port);
-    return device ? device->text : QString();
+    return Module1::COMDEVICE(port).value_or(QString());
 }
 
 // A report from the library since the open says that the device went away,

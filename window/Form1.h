@@ -69,9 +69,9 @@ private:
     QPushButton* Command2 = nullptr;
     // "Ukončit program": closes the port and ends the program at once.
     QPushButton* Command3 = nullptr;
-    // "Smazat čtení": clears the receive box.
+    // "Smazat čtení": sets the receive box to a single space.
     QPushButton* Command4 = nullptr;
-    // "Smazat vše": clears both boxes.
+    // "Smazat vše": sets both boxes to a single space.
     QPushButton* Command5 = nullptr;
     // The outcome of the last open: "Not open", "COM open" or "COM chyba".
     QLabel* Label1 = nullptr;

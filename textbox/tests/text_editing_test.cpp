@@ -66,7 +66,7 @@ TEST_P(CharacterTest, RightAndLeftStopOnlyBetweenWholeCharacters)
     EXPECT_EQ(std::vector<std::int64_t>(left.rbegin(), left.rend()), row.stops);
 }
 
-TEST_P(CharacterTest, BackspaceFromTheEndTakesOneWholeCharacterAtATime)
+TEST_P(CharacterTest, DeletingBackFromTheEndTakesOneWholeCharacterAtATime)
 {
     const Characters& row = GetParam();
     Box box(row.text);

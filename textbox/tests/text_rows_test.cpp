@@ -93,7 +93,7 @@ TEST(Rows, RewrappingWhatAnEditTouchedGivesTheRowsOfTheWholeText)
         const std::int64_t from = std::int64_t(random() % std::uint32_t(store.size() + 1));
         const std::int64_t to = std::min<std::int64_t>(store.size(), from + std::int64_t(random() % 6));
         const std::u16string& text = random() % 3 == 0 ? std::u16string() : pieces[random() % std::size(pieces)];
-        store.remove(from, to);
+        store.take(from, to);
         store.insert(from, text);
         rows.changed(from, to - from, std::int64_t(text.size()));
         TextRows whole(store, TextRows::Lines::Wrap);
@@ -122,7 +122,7 @@ TEST(Rows, RowsWrappedWhenAskedForAreTheRowsOfTheWholeText)
         const std::int64_t from = std::int64_t(random() % std::uint32_t(store.size() + 1));
         const std::int64_t to = std::min<std::int64_t>(store.size(), from + std::int64_t(random() % 3));
         const std::u16string inserted = random() % 2 ? u"4" : u"";
-        store.remove(from, to);
+        store.take(from, to);
         store.insert(from, inserted);
         rows.changed(from, to - from, std::int64_t(inserted.size()));
         TextRows whole(store, TextRows::Lines::Wrap);

@@ -79,7 +79,7 @@ Step Append(std::u16string text, int times = 1)
 Step Remove(std::int64_t from, std::int64_t to)
 {
     return [=](TextStore& store, Plain& plain) {
-        store.remove(from, to);
+        store.take(from, to);
         plain.text.erase(std::size_t(from), std::size_t(to - from));
     };
 }
