@@ -224,17 +224,33 @@ void TextControl::selectAll()
     offerPrimarySelection();
 }
 
-void TextControl::moveRows(std::int64_t rows, bool select) { moveTo(rowsAway(rows), select, true); }
+void TextControl::movePage(std::int64_t rows, bool select) { moveTo(rowsAway(rows, PastTheEdge::EdgeRow), select, true); }
 
-// The place that many rows up or down at the x that such moves keep to.
-TextPlace TextControl::rowsAway(std::int64_t rows)
+// The place that many rows up or down at the x that such moves keep to;
+// past the first row or the last, as in Qt's boxes, what `past` says.
+TextPlace TextControl::rowsAway(std::int64_t rows, PastTheEdge past)
 {
     const TextPlace from = caret();
     if (!goalX_)
         goalX_ = geometry_.xOf(from);
-    const std::int64_t row = geometry_.rowOf(from) + rows;
-    // Past the first row or the last, as in Qt's boxes, to the text's start or end.
-    return row < 0 ? TextPlace{0} : !geometry_.hasRow(row) ? TextPlace{store_.size()} : geometry_.placeIn(row, *goalX_);
+    const std::int64_t here = geometry_.rowOf(from);
+    std::int64_t row = here + rows;
+    if (row >= 0 && geometry_.hasRow(row))
+        return geometry_.placeIn(row, *goalX_);
+    if (past == PastTheEdge::TextEnd)
+        return row < 0 ? TextPlace{0} : TextPlace{store_.size()};
+    if (row < 0) {
+        row = 0;
+    } else {
+        // The last row, between this one and the one asked for.
+        std::int64_t below = here;
+        while (row - below > 1) {
+            const std::int64_t middle = below + (row - below) / 2;
+            (geometry_.hasRow(middle) ? below : row) = middle;
+        }
+        row = below;
+    }
+    return geometry_.placeIn(row, *goalX_);
 }
 
 // On X11 what is selected is offered to other programs at once, and a
@@ -284,8 +300,18 @@ bool TextControl::move(QKeyEvent* event)
     case PreviousChar: to.position = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
     case NextWord: to.position = editing_.nextWord(caret); break;
     case PreviousWord: to.position = editing_.previousWord(caret); break;
-    case NextLine: to = rowsAway(1); break;
-    case PreviousLine: to = rowsAway(-1); break;
+    case NextLine:
+    case PreviousLine: {
+        // Up on the first row and Down on the last change nothing, the
+        // selection included, as in Qt's boxes; with Shift they select to
+        // the text's start or end.
+        const std::int64_t rows = move->where == NextLine ? 1 : -1;
+        const bool pastTheEdge = !geometry_.hasRow(geometry_.rowOf(this->caret()) + rows);
+        if (pastTheEdge && !move->select)
+            return true;
+        to = rowsAway(rows, PastTheEdge::TextEnd);
+        break;
+    }
     case LineStart: to = geometry_.rowStart(geometry_.rowOf(this->caret())); break;
     case LineEnd:
         to = geometry_.rowEnd(geometry_.rowOf(this->caret()));

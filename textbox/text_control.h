@@ -96,9 +96,10 @@ public:
     void undo();
     void redo();
 
-    // Moves the caret the given number of rows up (negative) or down,
-    // keeping to the x it had when such moves began.
-    void moveRows(std::int64_t rows, bool select);
+    // Moves the caret a page of rows up (negative) or down, keeping to the x
+    // it had when such moves began; with less than a page left, to the first
+    // or last row, as in Qt's boxes.
+    void movePage(std::int64_t rows, bool select);
     // Moves the selected text to a position, as dragging it there within the
     // box does: one edit, and so one step of undo.
     void moveSelectionTo(std::int64_t at);
@@ -146,7 +147,8 @@ private:
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
     TextEditing::Edit swap(TextEditing::Edit edit);
     void moveTo(TextPlace place, bool select, bool keepGoal = false);
-    TextPlace rowsAway(std::int64_t rows);
+    enum class PastTheEdge { TextEnd, EdgeRow };
+    TextPlace rowsAway(std::int64_t rows, PastTheEdge past);
     void moved(bool reveal = true);
     bool move(QKeyEvent* event);
     std::int64_t previousCodePoint(std::int64_t position) const;

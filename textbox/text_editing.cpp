@@ -90,6 +90,12 @@ std::pair<std::int64_t, std::int64_t> TextEditing::wordAround(std::int64_t posit
     // A click past a line's end takes what stands before it.
     if (position >= size || (store_.at(position) == u'\n' && position > 0 && store_.at(position - 1) != u'\n'))
         position = std::max<std::int64_t>(0, position - 1);
+    // On spaces, the word before them, as in Qt's boxes, where there is one on the line.
+    if (ClassOf(store_.at(position)) == Class::Space) {
+        const std::int64_t wordEnd = position - store_.scanBack(position, [](char16_t unit) { return ClassOf(unit) == Class::Space; });
+        if (wordEnd > 0 && ClassOf(store_.at(wordEnd - 1)) != Class::Break)
+            position = wordEnd - 1;
+    }
     const Class kind = ClassOf(store_.at(position));
     if (kind == Class::Break)
         return {position, position};

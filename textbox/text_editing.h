@@ -73,8 +73,9 @@ public:
     std::int64_t nextWord(std::int64_t position) const;
     // The start of this or the previous word, or the previous line's end from a line's start.
     std::int64_t previousWord(std::int64_t position) const;
-    // The word, separator or run of spaces around a position, as a double
-    // click selects it.
+    // The word or run of separators around a position, as a double click
+    // selects it; on spaces, the word before them on the line, or else the
+    // spaces.
     std::pair<std::int64_t, std::int64_t> wordAround(std::int64_t position) const;
 
     // The caret and the anchor follow a change of [from, to) into inserted

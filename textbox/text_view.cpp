@@ -524,7 +524,7 @@ bool TextView::pageMove(QKeyEvent* event)
         return false;
     const int page = down ? visibleRows() : -visibleRows();
     verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
-    control_->moveRows(page, event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage));
+    control_->movePage(page, event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage));
     return true;
 }
 

@@ -156,6 +156,9 @@ TEST(Words, ADoubleClickTakesTheWordUnderItOnly)
     const Box dots(u"x ... y");
     EXPECT_EQ(dots.editing.wordAround(3), Span(2, 5)) << "a run of separators";
     EXPECT_EQ(box.editing.wordAround(16), Span(11, 16)) << "past the line's end";
+    EXPECT_EQ(box.editing.wordAround(5), Span(0, 5)) << "spaces take the word before them";
+    const Box indented(u"   x");
+    EXPECT_EQ(indented.editing.wordAround(1), Span(0, 3)) << "spaces at a line's start";
 }
 
 TEST(Words, CtrlBackspaceAtALinesStartJoinsTheLines)

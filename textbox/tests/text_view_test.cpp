@@ -248,7 +248,8 @@ private slots:
         QTest::newRow("Shift+Down takes the line break") << "ab\r\ncd" << 0 << "Shift+Down Ctrl+C" << "ab\n";
         QTest::newRow("Shift+End") << "hello world" << 6 << "Shift+End Ctrl+C" << "world";
         QTest::newRow("Ctrl+Shift+Left takes a word") << "one two" << 7 << "Ctrl+Shift+Left Ctrl+C" << "two";
-        QTest::newRow("Shift+Page Down") << "1\r\n2\r\n3" << 0 << "Shift+PgDown Ctrl+C" << "1\n2\n3";
+        // With less than a page left, to the last row at the same x, as in Qt's boxes.
+        QTest::newRow("Shift+Page Down") << "1\r\n2\r\n3" << 0 << "Shift+PgDown Ctrl+C" << "1\n2\n";
         QTest::newRow("what arrives leaves the selection") << "abc" << 0 << "Shift+Right +new\r Ctrl+C" << "a";
         QTest::newRow("Right ends a selection at its end")
             << "abcd" << 0 << "Shift+Right Shift+Right Right Shift+Right Ctrl+C" << "c";
@@ -438,7 +439,7 @@ private slots:
 
     // Down and Up from the end of a wrapped row go to the ends of the rows
     // below and above, not to the starts of the rows after them; Up on the
-    // first row goes to the start, Down on the last to the end.
+    // first row and Down on the last stay, as in Qt's boxes.
     void upAndDownKeepToTheEndsOfWrappedRows()
     {
         show(TextView::Lines::Wrap, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"), 0, QSize(97, 305));
@@ -461,9 +462,9 @@ private slots:
         QCOMPARE(view->cursorPosition(), endOfFirst);
         QCOMPARE(rowOfCaret(), firstRow);
         Act(view, QStringLiteral("Up"));
-        QCOMPARE(view->cursorPosition(), 0);
+        QCOMPARE(view->cursorPosition(), endOfFirst);
         Act(view, QStringLiteral("Ctrl+End Left Down"));
-        QCOMPARE(view->cursorPosition(), 36);
+        QCOMPARE(view->cursorPosition(), 35);
     }
 
     // A tab reaches the next stop, every 80 px from the row's start, so
