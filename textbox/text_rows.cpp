@@ -12,6 +12,17 @@ constexpr std::int64_t kShortRow = 1024;
 // after a change this far past it when they do not realign sooner.
 constexpr std::int64_t kSlice = 16 * 1024;
 
+// After these a row may end where a letter follows, as Unicode's line
+// breaking allows and Qt's layouts do: "co-|op", "either/|or", "why?|not".
+bool BreaksAfter(char16_t unit) { return unit == u'-' || unit == u'/' || unit == u'?' || unit == u'!'; }
+
+// A letter, roughly: what may start a row after a hyphen or a slash. Not a
+// digit, so that "-5" and "1/2" stay whole.
+bool IsLetter(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit != 0xD7 && unit != 0xF7);
+}
+
 } // namespace
 
 void TextRows::setRoom(std::int64_t room)
@@ -225,7 +236,10 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
         std::int64_t rowBegin = scanFrom;
         std::int64_t position = scanFrom;
         std::int64_t used = 0;
-        std::int64_t afterSpace = -1;
+        // Where the row may end, after spaces or before a letter that follows
+        // BreaksAfter; -1 where it may not yet.
+        std::int64_t breakAt = -1;
+        bool letterMayBreak = false;
         bool finished = false;
         const auto startRow = [&](std::int64_t start) {
             if (enough(start)) {
@@ -235,7 +249,8 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
             rows.push_back(start);
             rowBegin = start;
             used = 0;
-            afterSpace = -1;
+            breakAt = -1;
+            letterMayBreak = false;
             return true;
         };
         store_.scan(scanFrom, to, [&](char16_t unit) {
@@ -243,9 +258,12 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
                 ++position;
                 return startRow(position);
             }
+            if (letterMayBreak && IsLetter(unit))
+                breakAt = position;
+            letterMayBreak = BreaksAfter(unit);
             std::int64_t reached = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
             if (reached > room_ && position > rowBegin && unit != u' ') {
-                if (const std::int64_t next = afterSpace; next > rowBegin) {
+                if (const std::int64_t next = breakAt; next > rowBegin) {
                     // Laid again from its start, where this scan ends.
                     if (startRow(next))
                         scanFrom = next;
@@ -257,7 +275,7 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
             }
             used = reached;
             if (unit == u' ')
-                afterSpace = position + 1;
+                breakAt = position + 1;
             ++position;
             return true;
         });

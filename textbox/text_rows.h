@@ -4,7 +4,8 @@
 // position lies, with tab stops every kTabStop from the row's start.
 //
 // A wrapped row ends where the next character would pass the width: after
-// the last space, or where there is none, at that character. Spaces never
+// the last space, or before a letter after a hyphen, a slash, ? or !, as
+// Unicode's line breaking allows, or where there is none, at that character. Spaces never
 // pass the width: as in Qt's layouts they hang past the edge, so a word that
 // fits stays on its row with the space after it.
 //
