@@ -194,10 +194,10 @@ TextEditing::Edit TextControl::swap(TextEditing::Edit edit)
 
 // ---- the caret and the selection
 
-void TextControl::moveTo(TextPlace place, bool select, bool keepGoal)
+void TextControl::moveTo(std::int64_t position, bool select, bool keepGoal)
 {
     const std::optional<std::int64_t> goal = goalX_;
-    editing_.moveTo(place.position, select, place.upstream);
+    editing_.moveTo(position, select);
     moved();
     if (keepGoal)
         goalX_ = goal;
@@ -228,9 +228,9 @@ void TextControl::movePage(std::int64_t rows, bool select) { moveTo(rowsAway(row
 
 // The place that many rows up or down at the x that such moves keep to;
 // past the first row or the last, as in Qt's boxes, what `past` says.
-TextPlace TextControl::rowsAway(std::int64_t rows, PastTheEdge past)
+std::int64_t TextControl::rowsAway(std::int64_t rows, PastTheEdge past)
 {
-    const TextPlace from = caret();
+    const std::int64_t from = editing_.caret();
     if (!goalX_)
         goalX_ = geometry_.xOf(from);
     const std::int64_t here = geometry_.rowOf(from);
@@ -238,7 +238,7 @@ TextPlace TextControl::rowsAway(std::int64_t rows, PastTheEdge past)
     if (row >= 0 && geometry_.hasRow(row))
         return geometry_.placeIn(row, *goalX_);
     if (past == PastTheEdge::TextEnd)
-        return row < 0 ? TextPlace{0} : TextPlace{store_.size()};
+        return row < 0 ? 0 : store_.size();
     if (row < 0) {
         row = 0;
     } else {
@@ -294,35 +294,28 @@ bool TextControl::move(QKeyEvent* event)
 
     const std::int64_t caret = editing_.caret();
     const bool collapse = !move->select && editing_.hasSelection();
-    TextPlace to{caret};
+    std::int64_t to = caret;
     switch (move->where) {
-    case NextChar: to.position = collapse ? editing_.selectionEnd() : editing_.nextCharacter(caret); break;
-    case PreviousChar: to.position = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
-    case NextWord: to.position = editing_.nextWord(caret); break;
-    case PreviousWord: to.position = editing_.previousWord(caret); break;
+    case NextChar: to = collapse ? editing_.selectionEnd() : editing_.nextCharacter(caret); break;
+    case PreviousChar: to = collapse ? editing_.selectionStart() : editing_.previousCharacter(caret); break;
+    case NextWord: to = editing_.nextWord(caret); break;
+    case PreviousWord: to = editing_.previousWord(caret); break;
     case NextLine:
     case PreviousLine: {
         // Up on the first row and Down on the last change nothing, the
         // selection included, as in Qt's boxes; with Shift they select to
         // the text's start or end.
         const std::int64_t rows = move->where == NextLine ? 1 : -1;
-        const bool pastTheEdge = !geometry_.hasRow(geometry_.rowOf(this->caret()) + rows);
+        const bool pastTheEdge = !geometry_.hasRow(geometry_.rowOf(caret) + rows);
         if (pastTheEdge && !move->select)
             return true;
         to = rowsAway(rows, PastTheEdge::TextEnd);
         break;
     }
-    case LineStart: to = geometry_.rowStart(geometry_.rowOf(this->caret())); break;
-    case LineEnd:
-        to = geometry_.rowEnd(geometry_.rowOf(this->caret()));
-        // On a wrapped row the caret stays on it, before the space where it
-        // wrapped, as in Qt's boxes, so that what is typed next goes where
-        // the caret is seen.
-        if (to.upstream && to.position > 0 && store_.at(to.position - 1) == u' ')
-            to = {to.position - 1, false};
-        break;
-    case Start: to.position = 0; break;
-    case End: to.position = store_.size(); break;
+    case LineStart: to = geometry_.rowStart(geometry_.rowOf(caret)); break;
+    case LineEnd: to = geometry_.rowEnd(geometry_.rowOf(caret)); break;
+    case Start: to = 0; break;
+    case End: to = store_.size(); break;
     }
     moveTo(to, move->select, move->where == NextLine || move->where == PreviousLine);
     if (move->select)
@@ -408,17 +401,17 @@ void TextControl::mousePress(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    const TextPlace place = geometry_.placeAt(at);
+    const std::int64_t place = geometry_.placeAt(at);
     if (doubleClicked_.isValid() && doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
         && NearEnough(at, doubleClickedAt_)) {
         doubleClicked_.invalidate();
         pressed_ = Pressed::SelectingLines;
-        linesFrom_ = place.position;
-        selectLines(place.position, place.position);
+        linesFrom_ = place;
+        selectLines(place, place);
         return;
     }
-    if (!(event->modifiers() & Qt::ShiftModifier) && editing_.hasSelection() && place.position >= editing_.selectionStart()
-        && place.position < editing_.selectionEnd()) {
+    if (!(event->modifiers() & Qt::ShiftModifier) && editing_.hasSelection() && place >= editing_.selectionStart()
+        && place < editing_.selectionEnd()) {
         pressed_ = Pressed::MaybeDragging;
         return;
     }
@@ -449,7 +442,7 @@ void TextControl::mouseMove(QPoint point)
             startDrag();
         break;
     case Pressed::Selecting: moveTo(geometry_.placeAt(point), true); break;
-    case Pressed::SelectingLines: selectLines(linesFrom_, geometry_.placeAt(point).position); break;
+    case Pressed::SelectingLines: selectLines(linesFrom_, geometry_.placeAt(point)); break;
     case Pressed::Nothing: break;
     }
 }
@@ -467,7 +460,7 @@ void TextControl::mouseDoubleClick(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const auto [from, to] = editing_.wordAround(geometry_.placeAt(event->position().toPoint()).position);
+    const auto [from, to] = editing_.wordAround(geometry_.placeAt(event->position().toPoint()));
     select(from, to);
     offerPrimarySelection();
     doubleClicked_.start();
@@ -522,7 +515,7 @@ void TextControl::dragMove(QDragMoveEvent* event)
 {
     if (!event->mimeData()->hasText())
         return;
-    const std::int64_t at = geometry_.placeAt(event->position().toPoint()).position;
+    const std::int64_t at = geometry_.placeAt(event->position().toPoint());
     dropAt_ = at;
     if (event->source() == widget_ && at > editing_.selectionStart() && at < editing_.selectionEnd()) {
         event->ignore();
@@ -543,7 +536,7 @@ void TextControl::dragLeave()
 void TextControl::drop(QDropEvent* event)
 {
     dropAt_.reset();
-    const std::int64_t at = geometry_.placeAt(event->position().toPoint()).position;
+    const std::int64_t at = geometry_.placeAt(event->position().toPoint());
     if (event->source() == widget_ && !(event->modifiers() & Qt::ControlModifier)) {
         if (at >= editing_.selectionStart() && at <= editing_.selectionEnd()) {
             event->ignore();
@@ -573,11 +566,12 @@ void TextControl::moveSelectionTo(std::int64_t at)
         return;
     const std::u16string moving = store_.text(from, to);
     const std::int64_t length = to - from;
+    // The caret ends after the moved text, nothing selected, as in Qt's boxes.
     if (at < from) {
         userEdit(TextEditing::Kind::Other, at, to, moving + store_.text(at, from));
-        select(at, at + length);
+        select(at + length, at + length);
     } else {
         userEdit(TextEditing::Kind::Other, from, at, store_.text(to, at) + moving);
-        select(at - length, at);
+        select(at, at);
     }
 }

@@ -32,31 +32,24 @@ class QKeyEvent;
 class QMouseEvent;
 class QWidget;
 
-// A place for the caret: a position, and whether it is shown at the end of
-// a wrapped row rather than at the start of the next, where the two are one
-// position.
-struct TextPlace {
-    std::int64_t position = 0;
-    bool upstream = false;
-};
-
 // The view's layout, as the control needs it for the mouse and for Up,
 // Down, Home and End. Points are in the viewport's coordinates, x in
 // subpixels from a row's start.
 class TextGeometry {
 public:
     virtual ~TextGeometry() = default;
-    // The place nearest to a point, on the row under it.
-    virtual TextPlace placeAt(QPoint point) const = 0;
-    // The row a place is shown on, and whether there is a row.
-    virtual std::int64_t rowOf(TextPlace place) const = 0;
+    // The position nearest to a point, on the row under it.
+    virtual std::int64_t placeAt(QPoint point) const = 0;
+    // The row a position is shown on, and whether there is a row.
+    virtual std::int64_t rowOf(std::int64_t position) const = 0;
     virtual bool hasRow(std::int64_t row) const = 0;
-    // How far a place lies from the start of its row.
-    virtual std::int64_t xOf(TextPlace place) const = 0;
-    // The place on a row nearest to x; its start and its end.
-    virtual TextPlace placeIn(std::int64_t row, std::int64_t x) const = 0;
-    virtual TextPlace rowStart(std::int64_t row) const = 0;
-    virtual TextPlace rowEnd(std::int64_t row) const = 0;
+    // How far a position lies from the start of its row.
+    virtual std::int64_t xOf(std::int64_t position) const = 0;
+    // The position on a row nearest to x where the caret may stand; its
+    // start and its end.
+    virtual std::int64_t placeIn(std::int64_t row, std::int64_t x) const = 0;
+    virtual std::int64_t rowStart(std::int64_t row) const = 0;
+    virtual std::int64_t rowEnd(std::int64_t row) const = 0;
 };
 
 class TextControl : public QObject {
@@ -69,7 +62,6 @@ public:
 
     const TextStore& store() const { return store_; }
     const TextEditing& editing() const { return editing_; }
-    TextPlace caret() const { return {editing_.caret(), editing_.upstream()}; }
 
     // Widths are measured again with a new measure (the font changed).
     void setMeasure(TextStore::Measure measure) { store_.setMeasure(std::move(measure)); }
@@ -146,9 +138,9 @@ private:
     static QString Announced(const TextPieces& removed);
     void userEdit(TextEditing::Kind kind, std::int64_t from, std::int64_t to, std::u16string_view text);
     TextEditing::Edit swap(TextEditing::Edit edit);
-    void moveTo(TextPlace place, bool select, bool keepGoal = false);
+    void moveTo(std::int64_t position, bool select, bool keepGoal = false);
     enum class PastTheEdge { TextEnd, EdgeRow };
-    TextPlace rowsAway(std::int64_t rows, PastTheEdge past);
+    std::int64_t rowsAway(std::int64_t rows, PastTheEdge past);
     void moved(bool reveal = true);
     bool move(QKeyEvent* event);
     std::int64_t previousCodePoint(std::int64_t position) const;

@@ -22,7 +22,7 @@ Class ClassOf(char16_t unit)
 
 } // namespace
 
-void TextEditing::moveTo(std::int64_t position, bool select, bool upstream)
+void TextEditing::moveTo(std::int64_t position, bool select)
 {
     position = std::clamp<std::int64_t>(position, 0, store_.size());
     // A position inside a cluster goes to its start.
@@ -34,7 +34,6 @@ void TextEditing::moveTo(std::int64_t position, bool select, bool upstream)
     caret_ = position;
     if (!select)
         anchor_ = caret_;
-    upstream_ = upstream;
     open_ = false;
 }
 

@@ -52,20 +52,13 @@ public:
     std::int64_t selectionStart() const { return std::min(caret_, anchor_); }
     std::int64_t selectionEnd() const { return std::max(caret_, anchor_); }
     bool hasSelection() const { return caret_ != anchor_; }
-    // The caret sits at the end of a wrapped row rather than at the start
-    // of the next, where the two are one position.
-    bool upstream() const { return upstream_; }
 
     // Places the caret, and the anchor unless extending the selection;
     // positions inside a cluster go to its start.
-    void moveTo(std::int64_t position, bool select, bool upstream = false);
+    void moveTo(std::int64_t position, bool select);
     void select(std::int64_t anchor, std::int64_t caret);
     // Places caret and anchor after an edit, leaving the undo step open.
-    void placeAfterEdit(std::int64_t position)
-    {
-        caret_ = anchor_ = position;
-        upstream_ = false;
-    }
+    void placeAfterEdit(std::int64_t position) { caret_ = anchor_ = position; }
 
     std::int64_t nextCharacter(std::int64_t position) const;
     std::int64_t previousCharacter(std::int64_t position) const;
@@ -105,7 +98,6 @@ private:
     const Clusters& clusters_;
     std::int64_t caret_ = 0;
     std::int64_t anchor_ = 0;
-    bool upstream_ = false;
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
     // The last step may take in the next edit of its kind.

@@ -176,17 +176,13 @@ std::int64_t TextRows::endFrom(std::int64_t row, std::int64_t start) const
     return found >= 0 ? found : store_.lineEnd(row);
 }
 
-std::int64_t TextRows::rowOf(std::int64_t position, bool upstream) const
+std::int64_t TextRows::rowOf(std::int64_t position) const
 {
     if (lines_ == Lines::RunOn)
         return store_.lineOf(position);
     settle(position, 0);
-    const std::int64_t row =
-        std::int64_t(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin()) - 1;
-    // The end of a row that wrapped is the start of the next.
-    if (upstream && row > 0 && starts_[std::size_t(row)] == position && store_.at(position - 1) != u'\n')
-        return row - 1;
-    return row;
+    // The end of a row that wrapped is the start of the next, and shown there, as in Qt's layouts.
+    return std::int64_t(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin()) - 1;
 }
 
 bool TextRows::wrapsAt(std::int64_t row, std::int64_t position) const

@@ -53,11 +53,11 @@ public:
     // The same for a row whose start is known, found without the line index
     // when the row is short.
     std::int64_t endFrom(std::int64_t row, std::int64_t start) const;
-    // The row a position is in; upstream, a position where a wrapped row
-    // ends and the next begins is taken as the end of the first.
-    std::int64_t rowOf(std::int64_t position, bool upstream = false) const;
+    // The row a position is in: where a wrapped row ends and the next
+    // begins, the next.
+    std::int64_t rowOf(std::int64_t position) const;
     // Whether a position is where a row wrapped: its end, and so also the
-    // start of the next row, where a caret belongs to this row (upstream).
+    // start of the next row.
     bool wrapsAt(std::int64_t row, std::int64_t position) const;
 
     // How far a position lies from its row's start, in subpixels.

@@ -329,7 +329,7 @@ std::int64_t TextView::rowAtY(std::int64_t y) const
 QRect TextView::characterRect(std::int64_t position) const
 {
     position = std::clamp<std::int64_t>(position, 0, length());
-    const std::int64_t row = rowShowing(position);
+    const std::int64_t row = rows_.rowOf(position);
     const std::int64_t x = xIn(row, position) / kSubpixels - leftPixels() + kMargin;
     const std::int64_t y = (row - verticalScrollBar()->value()) * lineHeight_ + kMargin;
     const std::int64_t next = position < length() ? editing().nextCharacter(position) : position;
@@ -340,28 +340,30 @@ QRect TextView::characterRect(std::int64_t position) const
 
 // Points far outside the view, as an accessibility tool may ask for, are
 // reckoned in 64 bits.
-TextPlace TextView::placeAt(QPoint point) const
+std::int64_t TextView::placeAt(QPoint point) const
 {
     const std::int64_t x = std::max<std::int64_t>(0, std::int64_t(point.x()) - kMargin + leftPixels()) * kSubpixels;
     return placeIn(rowAtY(point.y()), x);
 }
 
-// The end of a wrapped row is shown on it, not at the next row's start.
-TextPlace TextView::placeIn(std::int64_t row, std::int64_t x) const
-{
-    const std::int64_t position = positionIn(row, x);
-    return {position, rows_.wrapsAt(row, position)};
-}
+std::int64_t TextView::placeIn(std::int64_t row, std::int64_t x) const { return beforeHangingSpace(row, positionIn(row, x)); }
 
-TextPlace TextView::rowEnd(std::int64_t row) const
+std::int64_t TextView::rowEnd(std::int64_t row) const { return beforeHangingSpace(row, rows_.end(row)); }
+
+// As in Qt's layouts, the caret stays on a row that wrapped at a space,
+// before the space, so that what is typed next goes where the caret is
+// seen; the end of a row wrapped inside a word is the next row's start, and
+// shown there.
+std::int64_t TextView::beforeHangingSpace(std::int64_t row, std::int64_t position) const
 {
-    const std::int64_t end = rows_.end(row);
-    return {end, rows_.wrapsAt(row, end)};
+    if (rows_.wrapsAt(row, position) && position > rows_.start(row) && store().at(position - 1) == u' ')
+        return position - 1;
+    return position;
 }
 
 void TextView::ensureVisible(std::int64_t position)
 {
-    const std::int64_t row = rowShowing(position);
+    const std::int64_t row = rows_.rowOf(position);
     // Finding the row may have wrapped rows not known before.
     updateScrollBars();
     QScrollBar* vertical = verticalScrollBar();

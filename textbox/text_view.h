@@ -79,7 +79,7 @@ public:
     // Where a position is drawn, in the viewport's coordinates, and the
     // position nearest to a point.
     QRect characterRect(std::int64_t position) const;
-    std::int64_t positionAt(QPoint point) const { return placeAt(point).position; }
+    std::int64_t positionAt(QPoint point) const { return placeAt(point); }
     void ensureVisible(std::int64_t position);
 
     void cut() { control_->cut(); }
@@ -136,13 +136,15 @@ private:
     void selectionChanged(bool reveal);
 
     // TextGeometry, for the control.
-    TextPlace placeAt(QPoint point) const override;
-    std::int64_t rowOf(TextPlace place) const override { return rows_.rowOf(place.position, place.upstream); }
+    std::int64_t placeAt(QPoint point) const override;
+    std::int64_t rowOf(std::int64_t position) const override { return rows_.rowOf(position); }
     bool hasRow(std::int64_t row) const override { return rows_.has(row); }
-    std::int64_t xOf(TextPlace place) const override { return xIn(rowOf(place), place.position); }
-    TextPlace placeIn(std::int64_t row, std::int64_t x) const override;
-    TextPlace rowStart(std::int64_t row) const override { return {rows_.start(row)}; }
-    TextPlace rowEnd(std::int64_t row) const override;
+    std::int64_t xOf(std::int64_t position) const override { return xIn(rowOf(position), position); }
+    std::int64_t placeIn(std::int64_t row, std::int64_t x) const override;
+    std::int64_t rowStart(std::int64_t row) const override { return rows_.start(row); }
+    std::int64_t rowEnd(std::int64_t row) const override;
+    // Where the caret may stand on a row: before the space where it wrapped.
+    std::int64_t beforeHangingSpace(std::int64_t row, std::int64_t position) const;
 
     bool pageMove(QKeyEvent* event);
     void restartBlink();
@@ -151,13 +153,7 @@ private:
     void scrollTowards(QPoint point);
 
     // Rows and where positions lie in them, shaped rows laid out by Qt.
-    std::int64_t caretRow() const { return rowOf(control_->caret()); }
-    // The row a position is shown on; where the caret is, the caret's own,
-    // which may be the end of a wrapped row.
-    std::int64_t rowShowing(std::int64_t position) const
-    {
-        return position == editing().caret() ? caretRow() : rows_.rowOf(position);
-    }
+    std::int64_t caretRow() const { return rows_.rowOf(editing().caret()); }
     bool isShaped(std::int64_t start, std::int64_t end) const;
     std::unique_ptr<QTextLayout> layRow(std::int64_t start, std::int64_t end, bool withPreedit) const;
     std::int64_t xIn(std::int64_t row, std::int64_t position) const;

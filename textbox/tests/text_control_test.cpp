@@ -17,23 +17,23 @@ class LineGeometry : public TextGeometry {
 public:
     const TextStore* store = nullptr;
 
-    TextPlace placeAt(QPoint point) const override
+    std::int64_t placeAt(QPoint point) const override
     {
         return placeIn(std::clamp<std::int64_t>(point.y() / kCell, 0, store->lineCount() - 1),
                        point.x() * kSubpixels / kCell);
     }
-    std::int64_t rowOf(TextPlace place) const override { return store->lineOf(place.position); }
+    std::int64_t rowOf(std::int64_t position) const override { return store->lineOf(position); }
     bool hasRow(std::int64_t row) const override { return row >= 0 && row < store->lineCount(); }
-    std::int64_t xOf(TextPlace place) const override
+    std::int64_t xOf(std::int64_t position) const override
     {
-        return (place.position - store->lineStart(rowOf(place))) * kSubpixels;
+        return (position - store->lineStart(rowOf(position))) * kSubpixels;
     }
-    TextPlace placeIn(std::int64_t row, std::int64_t x) const override
+    std::int64_t placeIn(std::int64_t row, std::int64_t x) const override
     {
-        return {std::min(store->lineStart(row) + x / kSubpixels, store->lineEnd(row))};
+        return std::min(store->lineStart(row) + x / kSubpixels, store->lineEnd(row));
     }
-    TextPlace rowStart(std::int64_t row) const override { return {store->lineStart(row)}; }
-    TextPlace rowEnd(std::int64_t row) const override { return {store->lineEnd(row)}; }
+    std::int64_t rowStart(std::int64_t row) const override { return store->lineStart(row); }
+    std::int64_t rowEnd(std::int64_t row) const override { return store->lineEnd(row); }
 };
 
 } // namespace
@@ -73,14 +73,17 @@ private slots:
     }
 
     // A drag that moves a word within the box is one edit: one Ctrl+Z puts
-    // it back where it was, and the moved word stays selected.
+    // it back where it was; the caret ends after the moved word, nothing
+    // selected, as in Qt's boxes.
     void movingTheSelectionIsOneStepOfUndo()
     {
         control->setText(QStringLiteral("alpha beta gamma"));
         control->select(6, 11);
         control->moveSelectionTo(0);
         QCOMPARE(all(), QStringLiteral("beta alpha gamma"));
-        QCOMPARE(selected(), QStringLiteral("beta "));
+        QCOMPARE(selected(), QString());
+        QCOMPARE(control->editing().caret(), 5);
+        control->select(0, 5);
         control->moveSelectionTo(16);
         QCOMPARE(all(), QStringLiteral("alpha gammabeta "));
         control->undo();

@@ -54,15 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, WrapTest,
                                          // A tab reaches the stop at 80 px: the row is full.
                                          Wrapping{"tabs", u"a\tb", 80, {0, 2}, {2, 3}}));
 
-TEST(Rows, TheEndOfAWrappedRowIsOnItUpstream)
+// As in Qt's layouts, the position where a row wrapped is the next row's.
+TEST(Rows, WhereARowWrappedIsTheNextRowsStart)
 {
     TextStore store(OnePixel);
     store.insert(0, u"12 456");
     TextRows rows(store, TextRows::Lines::Wrap);
     rows.setRoom(4 * kSubpixels);
+    EXPECT_EQ(rows.rowOf(2), 0);
     EXPECT_EQ(rows.rowOf(3), 1);
-    EXPECT_EQ(rows.rowOf(3, true), 0);
-    EXPECT_EQ(rows.rowOf(0, true), 0);
+    EXPECT_TRUE(rows.wrapsAt(0, 3));
+    EXPECT_FALSE(rows.wrapsAt(1, 6));
 }
 
 TEST(Rows, TabsReachTheNextStopFromTheRowsStart)

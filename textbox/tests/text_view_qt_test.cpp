@@ -101,8 +101,8 @@ private:
         qt->setTextCursor(cursor);
     }
 
-    // Both boxes, 150 px wide, in one window, with the same text.
-    void show(const QString& text, int caret)
+    // Both boxes, as wide as asked, in one window, with the same text.
+    void show(const QString& text, int caret, int width = 170)
     {
         window = std::make_unique<QWidget>();
         ours = new TextView(TextView::Lines::Wrap, window.get());
@@ -111,8 +111,8 @@ private:
         qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         qt->setFont(ours->font());
-        ours->setGeometry(0, 0, 170, 300);
-        qt->setGeometry(180, 0, 170, 300);
+        ours->setGeometry(0, 0, width, 300);
+        qt->setGeometry(width + 10, 0, width, 300);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(ours->viewport()->width(), qt->viewport()->width());
@@ -168,29 +168,37 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("caret");
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("width");
         const QString word = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ");
         const QString spaced = QStringLiteral("abcd efgh ijkl mnop qrst uvwx");
         const QString lines = QStringLiteral("one two\nthree four five\nsix");
-        QTest::newRow("the caret at a wrap inside a word") << word << 12 << "Right Left";
+        const QString everyPlace = QStringLiteral("Right ").repeated(36).trimmed();
+        for (const int width : {97, 170}) {
+            // Each place of a word wrapped inside it, and each of a spaced line.
+            QTest::addRow("every place in a word, %d px", width) << word << 0 << everyPlace << width;
+            QTest::addRow("every place in a spaced line, %d px", width) << spaced << 0 << QStringLiteral("Right ").repeated(29).trimmed() << width;
+            QTest::addRow("End and Down through a wrapped word, %d px", width) << word << 0 << "End Down End Down Up Up" << width;
+            QTest::addRow("End and Down through a spaced line, %d px", width) << spaced << 0 << "End Down End Down Up Up" << width;
+        }
         QTest::newRow("End on a row wrapped in a word, then Down") << QStringLiteral("abcdefghijklm\nabc") << 0
-                                                                  << "Ctrl+Home End Down";
-        QTest::newRow("End on a row wrapped at a space, then Down") << spaced << 0 << "End Down";
-        QTest::newRow("Up on the first row") << lines << 2 << "Up";
-        QTest::newRow("Down on the last row") << lines << 26 << "Down";
-        QTest::newRow("Shift+Up on the first row") << lines << 2 << "Shift+Up";
-        QTest::newRow("Shift+Down on the last row") << lines << 26 << "Shift+Down";
-        QTest::newRow("PageUp with less than a page") << lines << 10 << "PgUp";
-        QTest::newRow("PageDown with less than a page") << lines << 10 << "PgDown";
-        QTest::newRow("a click below the text") << lines << 0 << "click:20,250";
-        QTest::newRow("Ctrl+K at the end of a line") << lines << 7 << "Ctrl+K";
-        QTest::newRow("a double click on spaces") << QStringLiteral("ab     cd") << 0 << "dbl:30,8";
-        QTest::newRow("wrapping after hyphens") << QStringLiteral("co-op re-entry e-mail x-ray") << 0 << "Down Down";
-        QTest::newRow("wrapping after / ? !") << QStringLiteral("either/or why?not stop!now and/then") << 0 << "Down Down";
+                                                                  << "Ctrl+Home End Down" << 170;
+        QTest::newRow("End on a row wrapped at a space, then Down") << spaced << 0 << "End Down" << 170;
+        QTest::newRow("Up on the first row") << lines << 2 << "Up" << 170;
+        QTest::newRow("Down on the last row") << lines << 26 << "Down" << 170;
+        QTest::newRow("Shift+Up on the first row") << lines << 2 << "Shift+Up" << 170;
+        QTest::newRow("Shift+Down on the last row") << lines << 26 << "Shift+Down" << 170;
+        QTest::newRow("PageUp with less than a page") << lines << 10 << "PgUp" << 170;
+        QTest::newRow("PageDown with less than a page") << lines << 10 << "PgDown" << 170;
+        QTest::newRow("a click below the text") << lines << 0 << "click:20,250" << 170;
+        QTest::newRow("Ctrl+K at the end of a line") << lines << 7 << "Ctrl+K" << 170;
+        QTest::newRow("a double click on spaces") << QStringLiteral("ab     cd") << 0 << "dbl:30,8" << 170;
+        QTest::newRow("wrapping after hyphens") << QStringLiteral("co-op re-entry e-mail x-ray") << 0 << "Down Down" << 170;
+        QTest::newRow("wrapping after / ? !") << QStringLiteral("either/or why?not stop!now and/then") << 0 << "Down Down" << 170;
         for (const char* key : {"Left", "Right", "Up", "Down", "Home", "End", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home",
                                 "Ctrl+End", "Shift+Left", "Shift+Right", "Shift+Up", "Shift+Down", "Shift+Home", "Shift+End",
                                 "Ctrl+Shift+Left", "Ctrl+Shift+Right", "Ctrl+Shift+Home", "Ctrl+Shift+End", "Backspace",
                                 "Delete", "Ctrl+Backspace", "Ctrl+Delete", "Return", "Num+Enter", "Ctrl+A", "PgUp", "PgDown", "Shift+PgUp", "Shift+PgDown"})
-            QTest::newRow(key) << lines << 12 << QString::fromLatin1(key);
+            QTest::newRow(key) << lines << 12 << QString::fromLatin1(key) << 170;
     }
 
     void stepsEndAsInQt()
@@ -198,7 +206,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, caret);
         QFETCH(QString, steps);
-        show(text, caret);
+        QFETCH(int, width);
+        show(text, caret, width);
         QCOMPARE(oursNow(), qtNow());
         for (const QString& step : steps.split(QLatin1Char(' '))) {
             act(step);

@@ -437,32 +437,21 @@ private slots:
         QCOMPARE(view->characterRect(view->cursorPosition() - 1).top(), secondRow);
     }
 
-    // Down and Up from the end of a wrapped row go to the ends of the rows
-    // below and above, not to the starts of the rows after them; Up on the
-    // first row and Down on the last stay, as in Qt's boxes.
-    void upAndDownKeepToTheEndsOfWrappedRows()
+    // As in Qt's boxes, the end of a row wrapped inside a word is the next
+    // row's start and shows there: End on the first row puts the caret at
+    // the start of the second; Up on the first row and Down on the last
+    // stay. The side-by-side test with QPlainTextEdit checks the rest.
+    void theEndOfARowWrappedInsideAWordIsTheNextRowsStart()
     {
         show(TextView::Lines::Wrap, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"), 0, QSize(97, 305));
-        const auto rowOfCaret = [this] { return view->characterRect(view->cursorPosition()).top(); };
-        const int firstRow = rowOfCaret();
+        const auto caretRect = [this] { return static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        const QRect first = caretRect();
+        Act(view, QStringLiteral("Up"));
+        QCOMPARE(view->cursorPosition(), 0);
         Act(view, QStringLiteral("End"));
-        const std::int64_t endOfFirst = view->cursorPosition();
-        QCOMPARE(rowOfCaret(), firstRow);
-        Act(view, QStringLiteral("Down"));
-        const std::int64_t endOfSecond = view->cursorPosition();
-        QVERIFY(endOfSecond > endOfFirst);
-        QVERIFY(rowOfCaret() > firstRow);
-        const int secondRow = rowOfCaret();
-        Act(view, QStringLiteral("Down"));
-        QVERIFY(rowOfCaret() > secondRow);
-        Act(view, QStringLiteral("Up"));
-        QCOMPARE(view->cursorPosition(), endOfSecond);
-        QCOMPARE(rowOfCaret(), secondRow);
-        Act(view, QStringLiteral("Up"));
-        QCOMPARE(view->cursorPosition(), endOfFirst);
-        QCOMPARE(rowOfCaret(), firstRow);
-        Act(view, QStringLiteral("Up"));
-        QCOMPARE(view->cursorPosition(), endOfFirst);
+        QVERIFY(view->cursorPosition() > 0);
+        QVERIFY(caretRect().top() > first.top());
+        QCOMPARE(caretRect().left(), first.left());
         Act(view, QStringLiteral("Ctrl+End Left Down"));
         QCOMPARE(view->cursorPosition(), 35);
     }
