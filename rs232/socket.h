@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// One TCP connection, in each system's own file: BSD sockets in
-// socket_posix.cpp, Winsock in socket_windows.cpp. Nothing here blocks
-// longer than the time it is given.
+// One TCP connection: the socket in each system's own file (BSD sockets in
+// socket_posix.cpp, Winsock in socket_windows.cpp), connecting as every
+// system does it in socket.cpp. Nothing here blocks longer than the time it
+// is given.
 #pragma once
 
 #include "reasons.h"

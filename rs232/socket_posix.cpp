@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A TCP connection through BSD sockets, non-blocking from the start.
-#include "socket.h"
-
-#include "within_time.h"
+#include "socket_system.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -71,35 +68,25 @@ private:
     int fd_;
 };
 
-struct Resolved {
-    int error = 0;
-    std::shared_ptr<addrinfo> addresses;
-};
-
-Resolved Resolve(const std::string& host, unsigned short port)
+socket_system::Failure FailureOf(int error)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (error != 0)
-        return {error, nullptr};
-    return {0, std::shared_ptr<addrinfo>(found, ::freeaddrinfo)};
+    using socket_system::Failure;
+    return error == ECONNREFUSED ? Failure::Refused : error == ETIMEDOUT ? Failure::TimedOut : Failure::Other;
 }
 
-struct Attempt {
-    int fd = -1;
-    int error = 0;
-};
+} // namespace
 
-// Connects to one address by the deadline.
+namespace socket_system {
+
+bool Start() { return true; }
+
+std::string ResolveError(int error) { return ::gai_strerror(error); }
+
 Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
 {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
-        return {-1, errno};
+        return {nullptr, Failure::Other, std::strerror(errno)};
     int error = 0;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         error = errno;
@@ -116,37 +103,11 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
     }
     if (error != 0) {
         ::close(fd);
-        return {-1, error};
+        return {nullptr, FailureOf(error), std::strerror(error)};
     }
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return {fd, 0};
+    return {std::make_unique<PosixSocket>(fd), Failure::None, {}};
 }
 
-} // namespace
-
-std::variant<std::unique_ptr<Socket>, Said> Connect(const std::string& host, unsigned short port,
-                                                    std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    const Said noAnswer{Reason::NoAnswer, {std::to_string(timeout.count())}};
-    const std::optional<Resolved> resolved = WithinTime([host, port] { return Resolve(host, port); }, timeout);
-    if (!resolved)
-        return noAnswer;
-    if (resolved->error != 0)
-        return Said{Reason::UnknownHost, {host, ::gai_strerror(resolved->error)}};
-    int last = ETIMEDOUT;
-    for (const addrinfo* address = resolved->addresses.get(); address; address = address->ai_next) {
-        const Attempt attempt = ConnectTo(*address, deadline);
-        if (attempt.fd >= 0)
-            return std::make_unique<PosixSocket>(attempt.fd);
-        // A refusal from one address says more than a silence from another.
-        if (last != ECONNREFUSED)
-            last = attempt.error;
-    }
-    switch (last) {
-    case ECONNREFUSED: return Said{Reason::NothingListening, {}};
-    case ETIMEDOUT: return noAnswer;
-    default: return Said{Reason::CannotOpen, {std::strerror(last)}};
-    }
-}
+} // namespace socket_system

@@ -2,27 +2,13 @@
 // A TCP connection through Winsock, non-blocking from the start. A connect
 // that fails shows in select's exception set, which WSAPoll does not tell
 // on every Windows.
-#include "socket.h"
+#include "socket_system.h"
 
 #include "windows_text.h"
-#include "within_time.h"
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Winsock is started once, for as long as the library is loaded.
-bool WinsockStarted()
-{
-    static const bool started = [] {
-        WSADATA data{};
-        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
 
 timeval Timeval(std::chrono::milliseconds timeout)
 {
@@ -79,34 +65,35 @@ private:
     SOCKET socket_;
 };
 
-struct Resolved {
-    int error = 0;
-    std::shared_ptr<addrinfo> addresses;
-};
-
-Resolved Resolve(const std::string& host, unsigned short port)
+socket_system::Failure FailureOf(int error)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return {::WSAGetLastError(), nullptr};
-    return {0, std::shared_ptr<addrinfo>(found, ::freeaddrinfo)};
+    using socket_system::Failure;
+    return error == WSAECONNREFUSED ? Failure::Refused : error == WSAETIMEDOUT ? Failure::TimedOut : Failure::Other;
 }
 
-struct Attempt {
-    SOCKET socket = INVALID_SOCKET;
-    int error = 0;
-};
+std::string Words(int error) { return SystemMessage(static_cast<DWORD>(error)); }
 
-// Connects to one address by the deadline.
+} // namespace
+
+namespace socket_system {
+
+// Winsock is started once, for as long as the library is loaded.
+bool Start()
+{
+    static const bool started = [] {
+        WSADATA data{};
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+
+std::string ResolveError(int error) { return Words(error); }
+
 Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
 {
     const SOCKET socket = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
     if (socket == INVALID_SOCKET)
-        return {INVALID_SOCKET, ::WSAGetLastError()};
+        return {nullptr, Failure::Other, Words(::WSAGetLastError())};
     u_long nonBlocking = 1;
     ::ioctlsocket(socket, FIONBIO, &nonBlocking);
     int error = 0;
@@ -131,39 +118,11 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
     }
     if (error != 0) {
         ::closesocket(socket);
-        return {INVALID_SOCKET, error};
+        return {nullptr, FailureOf(error), Words(error)};
     }
     BOOL on = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    return {socket, 0};
+    return {std::make_unique<WindowsSocket>(socket), Failure::None, {}};
 }
 
-} // namespace
-
-std::variant<std::unique_ptr<Socket>, Said> Connect(const std::string& host, unsigned short port,
-                                                    std::chrono::milliseconds timeout)
-{
-    if (!WinsockStarted())
-        return Said{Reason::CannotOpen, {SystemMessage(static_cast<DWORD>(::WSAGetLastError()))}};
-    const auto deadline = Clock::now() + timeout;
-    const Said noAnswer{Reason::NoAnswer, {std::to_string(timeout.count())}};
-    const std::optional<Resolved> resolved = WithinTime([host, port] { return Resolve(host, port); }, timeout);
-    if (!resolved)
-        return noAnswer;
-    if (resolved->error != 0)
-        return Said{Reason::UnknownHost, {host, SystemMessage(static_cast<DWORD>(resolved->error))}};
-    int last = WSAETIMEDOUT;
-    for (const addrinfo* address = resolved->addresses.get(); address; address = address->ai_next) {
-        const Attempt attempt = ConnectTo(*address, deadline);
-        if (attempt.socket != INVALID_SOCKET)
-            return std::make_unique<WindowsSocket>(attempt.socket);
-        // A refusal from one address says more than a silence from another.
-        if (last != WSAECONNREFUSED)
-            last = attempt.error;
-    }
-    switch (last) {
-    case WSAECONNREFUSED: return Said{Reason::NothingListening, {}};
-    case WSAETIMEDOUT: return noAnswer;
-    default: return Said{Reason::CannotOpen, {SystemMessage(static_cast<DWORD>(last))}};
-    }
-}
+} // namespace socket_system
