@@ -4,7 +4,7 @@
 // holds as the far end of the cable.
 #include "RS232.h"
 #include "pseudo_terminal.h"
-#include "readbyte_checks.h"
+#include "port_checks.h"
 #include "loopback_server.h"
 #include "ser2net.h"
 
@@ -23,28 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int16_t kPort = 2;
-
-std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count, std::chrono::milliseconds patience = 5s)
-{
-    std::vector<unsigned char> got;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-        const int16_t value = READBYTE(port);
-        if (value < 0)
-            std::this_thread::sleep_for(1ms);
-        else
-            got.push_back(static_cast<unsigned char>(value));
-    }
-    return got;
-}
-
-std::vector<unsigned char> EveryByte()
-{
-    std::vector<unsigned char> bytes(256);
-    for (int i = 0; i < 256; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
-    return bytes;
-}
 
 class Ser2netTest : public testing::Test {
 protected:

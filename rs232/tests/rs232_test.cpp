@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RS232.h"
-#include "readbyte_checks.h"
+#include "port_checks.h"
 #include "pseudo_terminal.h"
 
 #include <QCoreApplication>
@@ -17,32 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Reads through READBYTE until count bytes came or the time is up; bytes
-// cross a pseudo-terminal in a moment, not at once.
-std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count, std::chrono::milliseconds patience = 5s)
-{
-    std::vector<unsigned char> got;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-        const int16_t value = READBYTE(port);
-        EXPECT_GE(value, -1);
-        EXPECT_LE(value, 255);
-        if (value < 0)
-            std::this_thread::sleep_for(1ms);
-        else
-            got.push_back(static_cast<unsigned char>(value));
-    }
-    return got;
-}
-
-std::vector<unsigned char> EveryByte()
-{
-    std::vector<unsigned char> bytes(256);
-    for (int i = 0; i < 256; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
-    return bytes;
-}
 
 class Rs232Test : public testing::Test {
 protected:

@@ -8,7 +8,7 @@
 // no modem lines; 8 data bits and no parity are forced; and a rate that is
 // not one of the standard ones reads back as 38400.
 #include "RS232.h"
-#include "readbyte_checks.h"
+#include "port_checks.h"
 
 #include <windows.h>
 
@@ -25,20 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-std::vector<int> ReadBytes(int16_t port, std::size_t count, std::chrono::milliseconds patience = 5s)
-{
-    std::vector<int> got;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-        const int16_t value = READBYTE(port);
-        if (value < 0)
-            std::this_thread::sleep_for(1ms);
-        else
-            got.push_back(value);
-    }
-    return got;
-}
 
 std::string LastReport(int16_t port)
 {
@@ -83,15 +69,13 @@ protected:
 
 TEST_F(WindowsLine, EveryByteValueCrossesBothWaysInOrder)
 {
-    std::vector<int> every;
-    for (int value = 0; value < 256; ++value) {
-        every.push_back(value);
-        SENDBYTE(1, static_cast<int16_t>(value));
-    }
+    const std::vector<unsigned char> every = EveryByte();
+    for (const unsigned char value : every)
+        SENDBYTE(1, value);
     EXPECT_EQ(ReadBytes(2, 256), every);
     for (int value = 255; value >= 0; --value)
         SENDBYTE(2, static_cast<int16_t>(value));
-    EXPECT_EQ(ReadBytes(1, 256), std::vector<int>(every.rbegin(), every.rend()));
+    EXPECT_EQ(ReadBytes(1, 256), std::vector<unsigned char>(every.rbegin(), every.rend()));
 }
 
 TEST_F(WindowsLine, ReadbyteGivesMinusOneAtOnceWhenNothingWaits) { ExpectReadbyteNeverWaits(1); }
@@ -100,7 +84,7 @@ TEST_F(WindowsLine, SettingsAreReadBackAfterTheyAreSet)
 {
     EXPECT_EQ(OPENCOM(1, 2400, 0, 8, 2, 0, 1), 1) << LastReport(1);
     SENDBYTE(1, 44);
-    EXPECT_EQ(ReadBytes(2, 1), std::vector<int>{44}) << "a timeout of 0 sent nothing";
+    EXPECT_EQ(ReadBytes(2, 1), std::vector<unsigned char>{44}) << "a timeout of 0 sent nothing";
 
     // Wine: a pseudo-terminal keeps 8 data bits and no parity, and the
     // driver's settings say so.
@@ -135,11 +119,11 @@ TEST_F(WindowsLine, AVanishedDeviceIsReportedOnceAfterWhatItSentAndReopensInOneC
     // Both are through socat before the first read takes them in; what a
     // hung-up tty still holds is gone on Linux too.
     std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(ReadBytes(1, 1), std::vector<int>{'a'});
+    ASSERT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'a'});
     const int32_t reportsBefore = ReportCount(1);
     PullAndPlugBack();
 
-    EXPECT_EQ(ReadBytes(1, 1), std::vector<int>{'b'}) << "what came before the pull was lost";
+    EXPECT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'b'}) << "what came before the pull was lost";
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(READBYTE(1), -1);
@@ -152,7 +136,7 @@ TEST_F(WindowsLine, AVanishedDeviceIsReportedOnceAfterWhatItSentAndReopensInOneC
     EXPECT_EQ(OPENCOM(1, 9600, 0, 8, 0, 100, 1), 1) << LastReport(1);
     EXPECT_EQ(OPENCOM(2, 9600, 0, 8, 0, 100, 1), 1) << LastReport(2);
     SENDBYTE(2, 'c');
-    EXPECT_EQ(ReadBytes(1, 1), std::vector<int>{'c'});
+    EXPECT_EQ(ReadBytes(1, 1), std::vector<unsigned char>{'c'});
 }
 
 TEST(WindowsPorts, PortsOutsideOneToSevenAndMissingDevicesAreRefusedInWords)
