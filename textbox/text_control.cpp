@@ -347,9 +347,8 @@ bool TextControl::keyPress(QKeyEvent* event)
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
         deleteTo(editing_.nextWord(caret));
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        // As Qt's boxes do: to the end of the line, or at its end, its break.
-        const std::int64_t lineEnd = store_.lineEnd(store_.lineOf(caret));
-        deleteTo(caret == lineEnd ? editing_.nextCharacter(caret) : lineEnd);
+        // As Qt's boxes do: to the end of the line; at its end, nothing.
+        deleteTo(store_.lineEnd(store_.lineOf(caret)));
     } else if (event->key() == Qt::Key_Backspace && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
         deleteTo(previousCodePoint(caret));
     } else if (event->matches(QKeySequence::Delete)) {

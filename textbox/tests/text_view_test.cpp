@@ -219,8 +219,8 @@ private slots:
             const QString name = key.toString();
             QTest::addRow("%s deletes to the end of the line", qPrintable(name))
                 << "ab\r\ncd" << 1 << name << "a\r\ncd" << 1;
-            QTest::addRow("%s at the end of a line joins the next", qPrintable(name))
-                << "ab\r\ncd" << 2 << name << "abcd" << 2;
+            QTest::addRow("%s at the end of a line does nothing, as in Qt", qPrintable(name))
+                << "ab\r\ncd" << 2 << name << "ab\r\ncd" << 2;
         }
     }
 
