@@ -258,7 +258,11 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
                 breakAt = position;
             letterMayBreak = BreaksAfter(unit);
             std::int64_t reached = unit == u'\t' ? NextTabStop(used) : used + store_.advance(unit);
-            if (reached > room_ && position > rowBegin && unit != u' ') {
+            // Spaces hang past the edge, and so does the first tab to pass it,
+            // as in Qt's layouts.
+            const bool blank = unit == u' ' || unit == u'\t';
+            const bool hangs = unit == u' ' || (unit == u'\t' && used <= room_);
+            if (reached > room_ && position > rowBegin && !hangs) {
                 if (const std::int64_t next = breakAt; next > rowBegin) {
                     // Laid again from its start, where this scan ends.
                     if (startRow(next))
@@ -270,7 +274,7 @@ std::vector<std::int64_t> TextRows::wrap(std::int64_t from, std::int64_t to, Eno
                 reached = unit == u'\t' ? NextTabStop(0) : store_.advance(unit);
             }
             used = reached;
-            if (unit == u' ')
+            if (blank)
                 breakAt = position + 1;
             ++position;
             return true;

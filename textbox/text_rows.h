@@ -4,10 +4,11 @@
 // position lies, with tab stops every kTabStop from the row's start.
 //
 // A wrapped row ends where the next character would pass the width: after
-// the last space, or before a letter after a hyphen, a slash, ? or !, as
-// Unicode's line breaking allows, or where there is none, at that character. Spaces never
-// pass the width: as in Qt's layouts they hang past the edge, so a word that
-// fits stays on its row with the space after it.
+// the last space or tab, or before a letter after a hyphen, a slash, ? or !,
+// as Unicode's line breaking allows, or where there is none, at that
+// character. Spaces never pass the width: as in Qt's layouts they hang past
+// the edge, so a word that fits stays on its row with the spaces after it;
+// so does the first tab that passes it, and the row ends after it.
 //
 // Rows are wrapped when they are first asked for, a slice at a time, so a
 // new text or width costs what is shown. After a change they are wrapped

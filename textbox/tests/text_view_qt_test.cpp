@@ -192,6 +192,9 @@ private slots:
         QTest::newRow("a click below the text") << lines << 0 << "click:20,250" << 170;
         QTest::newRow("Ctrl+K at the end of a line") << lines << 7 << "Ctrl+K" << 170;
         QTest::newRow("a double click on spaces") << QStringLiteral("ab     cd") << 0 << "dbl:30,8" << 170;
+        QTest::newRow("a run of tabs") << QStringLiteral("ab\t\t\t\t\tcd ef") << 0 << QStringLiteral("Right ").repeated(11).trimmed() << 170;
+        QTest::newRow("tabs between words") << QStringLiteral("abc\tdef\tghi\tjkl\tmno") << 0 << QStringLiteral("Right ").repeated(19).trimmed() << 170;
+        QTest::newRow("shaped Arabic") << QStringLiteral("مرحبا بالعالم مرحبا") << 0 << "End Home Down" << 170;
         QTest::newRow("wrapping after hyphens") << QStringLiteral("co-op re-entry e-mail x-ray") << 0 << "Down Down" << 170;
         QTest::newRow("wrapping after / ? !") << QStringLiteral("either/or why?not stop!now and/then") << 0 << "Down Down" << 170;
         for (const char* key : {"Left", "Right", "Up", "Down", "Home", "End", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home",
