@@ -24,8 +24,8 @@ constexpr std::size_t kSchemeLength = sizeof kScheme - 1;
 // A signature shown in a tooltip: printable ASCII only, and not a page of it.
 constexpr std::size_t kLongestSignature = 80;
 
-} // namespace
-
+// The protocol numbers parity from 1 (none), and stop sizes 1 one, 2 two,
+// 3 one and a half.
 int ParityNumber(Parity parity) { return static_cast<int>(parity) + 1; }
 
 int StopSizeNumber(StopBits stopBits)
@@ -36,6 +36,21 @@ int StopSizeNumber(StopBits stopBits)
     case StopBits::OneAndAHalf: return 3;
     }
     return 1;
+}
+
+} // namespace
+
+std::vector<unsigned char> BaudRateValue(std::uint32_t rate)
+{
+    return {static_cast<unsigned char>(rate >> 24), static_cast<unsigned char>(rate >> 16),
+            static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate)};
+}
+
+std::optional<std::uint32_t> BaudRateOf(const std::vector<unsigned char>& value)
+{
+    if (value.size() != 4)
+        return std::nullopt;
+    return std::uint32_t(value[0]) << 24 | std::uint32_t(value[1]) << 16 | std::uint32_t(value[2]) << 8 | value[3];
 }
 
 bool IsNetworkAddress(const std::string& device)
@@ -253,8 +268,8 @@ void ComPortClient::comPort(unsigned char command, const std::vector<unsigned ch
         }
         break;
     case kSetBaudRate:
-        if (value.size() == 4)
-            baudRate_ = std::uint32_t(value[0]) << 24 | std::uint32_t(value[1]) << 16 | std::uint32_t(value[2]) << 8 | value[3];
+        if (const std::optional<std::uint32_t> rate = BaudRateOf(value))
+            baudRate_ = rate;
         break;
     case kSetDataSize:
         if (value.size() == 1)
@@ -284,9 +299,7 @@ void ComPortClient::askSettings(const LineSettings& settings)
     dataSize_.reset();
     parity_.reset();
     stopSize_.reset();
-    const auto rate = static_cast<std::uint32_t>(settings.baudRate);
-    sendComPort(kSetBaudRate, {static_cast<unsigned char>(rate >> 24), static_cast<unsigned char>(rate >> 16),
-                               static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate)});
+    sendComPort(kSetBaudRate, BaudRateValue(static_cast<std::uint32_t>(settings.baudRate)));
     sendComPort(kSetDataSize, {static_cast<unsigned char>(settings.dataBits)});
     sendComPort(kSetParity, {static_cast<unsigned char>(ParityNumber(settings.parity))});
     sendComPort(kSetStopSize, {static_cast<unsigned char>(StopSizeNumber(settings.stopBits))});

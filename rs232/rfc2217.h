@@ -55,10 +55,11 @@ enum class Control : unsigned char {
     RtsOff = 12,
 };
 
-// The protocol numbers parity from 1 (none), and stop sizes 1 one, 2 two,
-// 3 one and a half; 0 in a request asks for the value in use.
-int ParityNumber(Parity parity);
-int StopSizeNumber(StopBits stopBits);
+// A baud rate as SET-BAUDRATE carries it: four bytes, most significant
+// first; 0 in a request asks for the rate in use.
+std::vector<unsigned char> BaudRateValue(std::uint32_t rate);
+// The rate such a value carries; none when it is not four bytes.
+std::optional<std::uint32_t> BaudRateOf(const std::vector<unsigned char>& value);
 
 // One side of the conversation: telnet read from the stream, options
 // agreed, and COM-PORT-OPTION's subnegotiations handed to the side.

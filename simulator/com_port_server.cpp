@@ -11,12 +11,6 @@ enum : unsigned char { kAskFlow = 0, kAskBreak = 4, kAskDtr = 7, kAskRts = 10 };
 // The masks and the purge, which a server takes and repeats.
 enum : unsigned char { kSetLineStateMask = 10, kSetModemStateMask = 11, kPurgeData = 12 };
 
-std::vector<unsigned char> BigEndian(std::uint32_t value)
-{
-    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-}
-
 } // namespace
 
 ComPortServer::ComPortServer(int baud) : TelnetConversation(Side::Server), baud_(static_cast<std::uint32_t>(baud))
@@ -50,12 +44,10 @@ void ComPortServer::comPort(unsigned char command, const std::vector<unsigned ch
             answer(kSignature, std::vector<unsigned char>(kName, kName + sizeof kName - 1));
         break;
     case kSetBaudRate:
-        if (value.size() == 4) {
-            const std::uint32_t asked = std::uint32_t(value[0]) << 24 | std::uint32_t(value[1]) << 16
-                | std::uint32_t(value[2]) << 8 | value[3];
-            if (asked > 0 && asked <= 4000000)
-                baud_ = asked;
-            answer(kSetBaudRate, BigEndian(baud_));
+        if (const std::optional<std::uint32_t> asked = BaudRateOf(value)) {
+            if (*asked > 0 && *asked <= 4000000)
+                baud_ = *asked;
+            answer(kSetBaudRate, BaudRateValue(baud_));
         }
         break;
     case kSetDataSize:

@@ -15,7 +15,7 @@ std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count,
     const LineSetup terminal{sendBaud, shape};
     const LineSetup board{listenBaud_.value_or(sendBaud), listenFrame_.value_or(shape)};
     if (SetupsDiffer(terminal, board)) {
-        if (!noted_ || SetupsDiffer(*noted_, terminal) || SetupsDiffer(terminal, *noted_))
+        if (!noted_ || SetupsDiffer(*noted_, terminal))
             view_.settingsDiffer(terminal, board);
         noted_ = terminal;
     } else {
@@ -24,8 +24,8 @@ std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count,
 
     std::string replies;
     for (std::size_t i = 0; i < count; ++i) {
-        Arrival arrival{bytes[i],   shape, sendBaud, board.baud, Receptions(bytes[i], shape, sendBaud, board.baud, board.shape),
-                        chip_,      {}};
+        Arrival arrival{bytes[i], shape, sendBaud, board.baud,
+                        Receptions(bytes[i], shape, sendBaud, board.baud, board.shape), chip_, {}};
         for (const Reception& reception : arrival.receptions) {
             if (reception.outcome != Reception::Outcome::Byte)
                 continue;
