@@ -12,6 +12,19 @@
  * lists, USB adapters (ttyUSB, ttyACM) first, each group in the
  * natural order of its names, so that one USB cable is COM1.
  *
+ * A COM number stays with its device. On Windows the system's numbers do
+ * so: a COMn that is not there is never another device. Elsewhere, once
+ * OPENCOM has opened COMn on a device, COMn names that device for as long as
+ * the program runs, found by what the system knows it by (a USB adapter by
+ * its vendor, product and serial number, or else the USB socket it is in; a
+ * built-in port by its name) under whatever name the system gives it when
+ * it comes back. While it is away, OPENCOM on COMn fails with
+ * RS232_DEVICE_AWAY and never opens another port in its place. The numbers
+ * that no device holds go, in the order above, to the ports that none
+ * holds, so a device that comes while another's number is held takes the
+ * next free number, as on Windows. Nothing of this is kept from one run of
+ * the program to the next.
+ *
  * A serial port over the network: RS232_COMn=rfc2217://HOST:PORT names a
  * server that speaks Telnet Com Port Control (RFC 2217), such as ser2net, or
  * picaxe-board --rfc2217. The routines work on it as on a device. OPENCOM
@@ -221,7 +234,8 @@ enum RS232_REASON {
     RS232_NO_ANSWER = 31,               /* the milliseconds waited */
     RS232_SERVER_SILENT = 32,           /* none */
     RS232_CONNECTION_CLOSED = 33,       /* none */
-    RS232_SERVER_HUNG_UP = 34           /* none: it closed the connection during the open */
+    RS232_SERVER_HUNG_UP = 34,          /* none: it closed the connection during the open */
+    RS232_DEVICE_AWAY = 35              /* the port; what the system called the device */
 };
 
 /* Which reason COMREASON gives. */

@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -68,6 +70,48 @@ std::string Description(const std::string& deviceFolder)
     return Attribute(deviceFolder + "/interface");
 }
 
+std::string LastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A USB adapter is known by its vendor, product and serial number, found on
+// the USB device a few folders up from the port; without a serial number,
+// by the USB port it is plugged into (the device's folder name, "1-1.2"),
+// which stays when it is pulled and put back into the same socket. Any
+// other port by its name.
+std::string Identity(const std::string& deviceFolder, const std::string& name)
+{
+    std::string folder = deviceFolder;
+    for (int up = 0; up < 4 && folder.size() > 1; ++up) {
+        const std::string vendor = Attribute(folder + "/idVendor");
+        if (!vendor.empty()) {
+            const std::string serial = Attribute(folder + "/serial");
+            return "usb " + vendor + ":" + Attribute(folder + "/idProduct") + " "
+                + (serial.empty() ? "at " + LastName(folder) : "serial " + serial);
+        }
+        folder = folder.substr(0, folder.find_last_of('/'));
+    }
+    return name;
+}
+
+// The numbers held to the devices they were opened on, for as long as the
+// program runs.
+std::map<int, SystemPort>& Held()
+{
+    static std::map<int, SystemPort> held;
+    return held;
+}
+
+std::vector<SystemPort> InOrder(std::vector<SystemPort> ports)
+{
+    std::vector<std::string> names;
+    for (const SystemPort& port : ports)
+        names.push_back(port.name);
+    std::vector<SystemPort> ordered;
+    for (const std::string& name : InPortOrder(names)) {
+        ordered.push_back(*std::find_if(ports.begin(), ports.end(), [&name](const SystemPort& port) { return port.name == name; }));
+    }
+    return ordered;
+}
+
 } // namespace
 
 std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::string& devices)
@@ -84,7 +128,8 @@ std::vector<SystemPort> PortsInSysfs(const std::string& ttyClass, const std::str
         const std::string type = Attribute(entry + "/type");
         if (type == "0")
             continue;
-        ports.push_back({name, devices + "/" + name, Description(Resolved(entry + "/device"))});
+        const std::string device = Resolved(entry + "/device");
+        ports.push_back({name, devices + "/" + name, Description(device), Identity(device, name)});
     }
     return ports;
 }
@@ -110,22 +155,12 @@ std::string EnvironmentVariable(const std::string& name)
     return value ? std::string(value) : std::string();
 }
 
-std::string SystemDeviceForPort(int port, int* listed)
+PortDevice SystemDeviceForPort(int port) { return NumberedDevice(port, InOrder(ListSystemPorts()), Held()); }
+
+void HoldPort(int port, const std::string& device)
 {
-    const std::vector<SystemPort> ports = ListSystemPorts();
-    std::vector<std::string> names;
-    for (const SystemPort& listedPort : ports)
-        names.push_back(listedPort.name);
-    names = InPortOrder(names);
-    *listed = static_cast<int>(names.size());
-    if (port > static_cast<int>(names.size()))
-        return {};
-    const std::string& name = names[static_cast<std::size_t>(port - 1)];
-    for (const SystemPort& listedPort : ports) {
-        if (listedPort.name == name)
-            return listedPort.device;
-    }
-    return {};
+    if (const std::optional<SystemPort> listed = ListedPort(device))
+        Held()[port] = *listed;
 }
 
 std::optional<Said> WhyNotThere(const std::string& device, bool)

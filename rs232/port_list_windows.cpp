@@ -79,7 +79,7 @@ std::vector<SystemPort> ListNow()
         if (status != ERROR_SUCCESS || type != REG_SZ)
             continue;
         const auto name = friendly.find(data);
-        ports.push_back({Utf8(data), Utf8(data), name == friendly.end() ? std::string() : Utf8(name->second)});
+        ports.push_back({Utf8(data), Utf8(data), name == friendly.end() ? std::string() : Utf8(name->second), Utf8(data)});
     }
     ::RegCloseKey(key);
     return ports;
@@ -121,7 +121,16 @@ std::string EnvironmentVariable(const std::string& name)
     return Utf8(value);
 }
 
-std::string SystemDeviceForPort(int port, int*) { return "COM" + std::to_string(port); }
+// Windows gives each device a COM number of its own and keeps it, also while
+// the device is away; a missing COMn is never another device.
+PortDevice SystemDeviceForPort(int port)
+{
+    PortDevice chosen;
+    chosen.device = "COM" + std::to_string(port);
+    return chosen;
+}
+
+void HoldPort(int, const std::string&) {}
 
 std::optional<Said> WhyNotThere(const std::string&, bool listed)
 {

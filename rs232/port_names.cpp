@@ -67,19 +67,64 @@ std::vector<std::string> InPortOrder(std::vector<std::string> names)
     return names;
 }
 
-std::string DeviceForPort(int port, int* listed)
+PortDevice DeviceForPort(int port)
 {
-    *listed = 0;
     const std::string chosen = EnvironmentVariable("RS232_COM" + std::to_string(port));
-    return chosen.empty() ? SystemDeviceForPort(port, listed) : chosen;
+    if (chosen.empty())
+        return SystemDeviceForPort(port);
+    PortDevice named;
+    named.device = chosen;
+    named.named = true;
+    return named;
+}
+
+PortDevice NumberedDevice(int port, const std::vector<SystemPort>& inOrder, const std::map<int, SystemPort>& held)
+{
+    PortDevice chosen;
+    chosen.listed = static_cast<int>(inOrder.size());
+    const auto isHeld = [&held](const SystemPort& listed) {
+        return std::any_of(held.begin(), held.end(), [&listed](const auto& each) { return each.second.identity == listed.identity; });
+    };
+    if (const auto own = held.find(port); own != held.end()) {
+        const auto there = std::find_if(inOrder.begin(), inOrder.end(),
+                                        [&own](const SystemPort& listed) { return listed.identity == own->second.identity; });
+        if (there != inOrder.end()) {
+            chosen.device = there->device;
+            chosen.description = there->description;
+            return chosen;
+        }
+        const SystemPort& away = own->second;
+        chosen.device = away.device;
+        chosen.description = away.description;
+        chosen.away = Said{Reason::DeviceAway, {std::to_string(port), away.description.empty() ? away.name : away.description}};
+        return chosen;
+    }
+    int number = 0;
+    for (const SystemPort& listed : inOrder) {
+        if (isHeld(listed))
+            continue;
+        do
+            ++number;
+        while (held.count(number));
+        if (number == port) {
+            chosen.device = listed.device;
+            chosen.description = listed.description;
+            break;
+        }
+    }
+    return chosen;
 }
 
 PortNow DescribePort(int port)
 {
-    int listed = 0;
-    PortNow now{DeviceForPort(port, &listed), {}, std::nullopt};
+    const PortDevice chosen = DeviceForPort(port);
+    PortNow now{chosen.device, {}, chosen.away};
+    if (chosen.away) {
+        now.description = chosen.description;
+        return now;
+    }
     if (now.device.empty()) {
-        now.missing = Said{Reason::NothingThere, {std::to_string(listed)}};
+        now.missing = Said{Reason::NothingThere, {std::to_string(chosen.listed)}};
         return now;
     }
     if (IsNetworkAddress(now.device)) {

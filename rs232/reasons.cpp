@@ -48,6 +48,7 @@ constexpr Text kTexts[] = {
     {Reason::ConnectionClosed,
      "the server closed the connection; receiving stopped, open the port again when it is back"},
     {Reason::ServerHungUp, "the server closed the connection at once; is the port in use by someone else?"},
+    {Reason::DeviceAway, "the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port"},
 };
 
 const char* TextOf(Reason reason)

@@ -47,6 +47,7 @@ enum class Reason : std::int32_t {
     ServerSilent = RS232_SERVER_SILENT,
     ConnectionClosed = RS232_CONNECTION_CLOSED,
     ServerHungUp = RS232_SERVER_HUNG_UP,
+    DeviceAway = RS232_DEVICE_AWAY,
 };
 
 // A reason with its details.

@@ -3,6 +3,7 @@
 #include "RS232.h"
 
 #include "line_settings.h"
+#include "port_list.h"
 #include "port_names.h"
 #include "report.h"
 #include "serial_line.h"
@@ -115,18 +116,23 @@ int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, i
     (void)buffer;
     if (!IsPort(port))
         return Refuse(port, {}, NoSuchPort());
-    int listed = 0;
-    const std::string device = DeviceForPort(port, &listed);
-    if (device.empty())
-        return Refuse(port, {}, {Reason::NoDeviceListed, {std::to_string(listed), std::to_string(port)}});
+    const PortDevice chosen = DeviceForPort(port);
+    if (chosen.away)
+        return Refuse(port, chosen.device, *chosen.away);
+    if (chosen.device.empty())
+        return Refuse(port, {}, {Reason::NoDeviceListed, {std::to_string(chosen.listed), std::to_string(port)}});
     Said reason{};
     const auto settings = LineSettingsFromCodes(baud, parity, data_bits, stop_bits, &reason);
     if (!settings)
-        return Refuse(port, device, reason);
+        return Refuse(port, chosen.device, reason);
     auto& line = Lines()[static_cast<std::size_t>(port)];
     if (!line)
         line = std::make_unique<SerialLine>(port);
-    return line->open(device, *settings, std::chrono::milliseconds(std::max<int16_t>(timeout, 0))) ? 1 : 0;
+    if (!line->open(chosen.device, *settings, std::chrono::milliseconds(std::max<int16_t>(timeout, 0))))
+        return 0;
+    if (!chosen.named)
+        HoldPort(port, chosen.device);
+    return 1;
 }
 
 void CLOSECOM(int16_t port)

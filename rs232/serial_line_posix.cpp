@@ -44,6 +44,8 @@ Said OpenFailure(int code, const std::string& device)
     case ENOENT:
     case ENXIO:
     case ENODEV:
+    // A node whose hardware was removed (a PCI card's UART) stays, and fails with EIO.
+    case EIO:
         return {Reason::DeviceMissing, {}};
     case EACCES:
     case EPERM: {
@@ -289,7 +291,7 @@ Opened OpenDevice(int, const std::string& path)
     if (!CurrentTty().getSettings(fd, &saved)) {
         const int code = errno;
         ::close(fd);
-        return Said{Reason::NotASerialPort, {SystemError(code)}};
+        return code == EIO ? OpenFailure(code, path) : Said{Reason::NotASerialPort, {SystemError(code)}};
     }
     return std::make_unique<Device>(fd, std::move(lock), saved);
 }

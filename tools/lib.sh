@@ -32,3 +32,14 @@ within() {
     sleep 0.2
   done
 }
+
+# The folder outside the clone where what is built or fetched once is kept
+# (Qt for Windows, the guest's kernel): /var/cache/picaxe-terminal for root,
+# ~/.cache/picaxe-terminal for a user who is not; PICAXE_CACHE overrides.
+cache_root() {
+  if [[ -w /var/cache || $(id -u) == 0 ]]; then
+    echo "${PICAXE_CACHE:-/var/cache/picaxe-terminal}"
+  else
+    echo "${PICAXE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/picaxe-terminal}"
+  fi
+}

@@ -89,6 +89,9 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
         return Tooltips::tr("the server closed the connection; receiving stopped, open the port again when it is back");
     case RS232_SERVER_HUNG_UP:
         return Tooltips::tr("the server closed the connection at once; is the port in use by someone else?");
+    case RS232_DEVICE_AWAY:
+        return Tooltips::tr("the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port")
+            .arg(detail(1), detail(2));
     default: return Tooltips::tr("reason %1 (%2)").arg(code).arg(parts.mid(1).join(QStringLiteral(", ")));
     }
 }

@@ -250,5 +250,9 @@
         <source>the server closed the connection at once; is the port in use by someone else?</source>
         <translation>server spojení hned ukončil; nepoužívá port někdo jiný?</translation>
     </message>
+    <message>
+        <source>the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port</source>
+        <translation>zařízení portu COM%1 (%2) není připojeno; COM%1 na něj čeká a jiný port neotevře</translation>
+    </message>
 </context>
 </TS>
