@@ -86,7 +86,17 @@ void SetSpeed(TtySettings* settings, std::int32_t baudRate)
     settings->c_ospeed = static_cast<speed_t>(baudRate);
 }
 
-std::int64_t HeldSpeed(const TtySettings& settings) { return settings.c_ospeed; }
+// The rate that the device makes: what it holds, and on a UART the base rate
+// over the nearest whole divisor, as its driver programs the chip.
+std::int64_t HeldSpeed(int fd, const TtySettings& settings)
+{
+    const std::int64_t held = settings.c_ospeed;
+    const long base = CurrentTty().uartBaudBase(fd);
+    if (base <= 0 || held <= 0)
+        return held;
+    const std::int64_t divisor = std::max<std::int64_t>(1, (base + held / 2) / held);
+    return (base + divisor / 2) / divisor;
+}
 
 // Mark and space parity: the parity bit stuck at 1 or 0.
 constexpr tcflag_t kStickParity = CMSPAR;
@@ -154,6 +164,15 @@ int Tty::modemLines(int fd)
     return ::ioctl(fd, TIOCMGET, &lines) == 0 ? lines : -1;
 }
 
+long Tty::uartBaudBase(int fd)
+{
+    // USB adapters and pseudo-terminals give no UART type.
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || serial.type == PORT_UNKNOWN)
+        return 0;
+    return serial.baud_base;
+}
+
 Tty& CurrentTty() { return currentTty ? *currentTty : SystemTty(); }
 
 void UseTty(Tty* tty) { currentTty = tty; }
@@ -191,8 +210,9 @@ public:
         TtySettings held{};
         if (!CurrentTty().getSettings(fd_, &held) || FrameBits(held.c_cflag) != FrameBits(asked.c_cflag))
             return Refused(settings);
-        if (!CloseEnough(HeldSpeed(held), settings.baudRate))
-            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(HeldSpeed(held))}};
+        const std::int64_t made = HeldSpeed(fd_, held);
+        if (!CloseEnough(made, settings.baudRate))
+            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(made)}};
         return std::nullopt;
     }
 

@@ -18,6 +18,10 @@ public:
     virtual long outputQueued(int fd);
     // The modem's lines as TIOCM_ bits; -1 when the device cannot tell.
     virtual int modemLines(int fd);
+    // For a UART that makes its rate as this rate divided by a whole number
+    // (the 8250 family, whose driver reports the rate asked, not the one it
+    // made), this rate; 0 for any other device.
+    virtual long uartBaudBase(int fd);
 };
 
 // The Tty that lines use: the system's own, or the one given to UseTty.

@@ -99,7 +99,10 @@ public:
 
     int modemLines(int) override { return lines; }
 
+    long uartBaudBase(int) override { return baudBase; }
+
     std::int32_t (*makes)(std::int32_t) = nullptr;
+    long baudBase = 0;
     long queued = 0;
     bool drains = true;
     int lines = -1;
@@ -112,7 +115,9 @@ struct Rounding {
     const char* name;
     std::int32_t asked;
     std::int32_t (*makes)(std::int32_t);
-    bool opens;
+    long baudBase;
+    // The rate the device runs at, when it is too far off; 0 when it opens.
+    std::int32_t runsAt;
 };
 
 void PrintTo(const Rounding& rounding, std::ostream* out) { *out << rounding.name; }
@@ -125,26 +130,31 @@ TEST_P(BaudReadBackTest, ARateTheDeviceCannotMakeWithinTwoPercentIsRefused)
     PseudoTerminal cable;
     DriverDouble driver;
     driver.makes = rounding.makes;
+    driver.baudBase = rounding.baudBase;
     SerialLine line(1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(line.open(cable.device(), Settings(rounding.asked), 100ms), rounding.opens);
+    const bool opens = rounding.runsAt == 0;
+    EXPECT_EQ(line.open(cable.device(), Settings(rounding.asked), 100ms), opens);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(line.isOpen(), rounding.opens);
-    if (!rounding.opens) {
-        EXPECT_EQ(said, "RS232: COM1 (" + cable.device() + "): refuses the baud rate "
-                            + std::to_string(rounding.asked) + ": the device runs at "
-                            + std::to_string(rounding.makes(rounding.asked)) + " baud\n");
+    EXPECT_EQ(line.isOpen(), opens);
+    if (!opens) {
+        EXPECT_EQ(said, "RS232: COM1 (" + cable.device() + "): refuses the baud rate " + std::to_string(rounding.asked)
+                            + ": the device runs at " + std::to_string(rounding.runsAt) + " baud\n");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, BaudReadBackTest,
     testing::Values(
-        Rounding{"cp210xRounds31250Up", 31250, [](std::int32_t) { return 38400; }, false},
-        Rounding{"ftdiFallsBackTo9600", 250000, [](std::int32_t) { return 9600; }, false},
-        Rounding{"ftdiWithinItsDivisor", 115200, [](std::int32_t) { return 115384; }, true},
-        Rounding{"twoPercentOffStillReads", 10000, [](std::int32_t) { return 10200; }, true},
-        Rounding{"exact", 31250, [](std::int32_t rate) { return rate; }, true}));
+        Rounding{"cp210xRounds31250Up", 31250, [](std::int32_t) { return 38400; }, 0, 38400},
+        Rounding{"ftdiFallsBackTo9600", 250000, [](std::int32_t) { return 9600; }, 0, 9600},
+        Rounding{"ftdiWithinItsDivisor", 115200, [](std::int32_t) { return 115384; }, 0, 0},
+        Rounding{"twoPercentOffStillReads", 10000, [](std::int32_t) { return 10200; }, 0, 0},
+        Rounding{"exact", 31250, [](std::int32_t rate) { return rate; }, 0, 0},
+        // The 8250 driver holds the rate asked and programs 115200 / 4.
+        Rounding{"uartDividesItsClockForMidi", 31250, [](std::int32_t rate) { return rate; }, 115200, 28800},
+        Rounding{"uartDividesItsClockFor74880", 74880, [](std::int32_t rate) { return rate; }, 115200, 57600},
+        Rounding{"uartMakes2400Exactly", 2400, [](std::int32_t rate) { return rate; }, 115200, 0}));
 
 // What the device still holds goes out at the rate it was sent at: a
 // change of settings, and the device's own settings put back at close,
