@@ -6,6 +6,8 @@
 // not tell, and a write that times out.
 #include "comm_api.h"
 #include "line_settings.h"
+#include "port_list.h"
+#include "port_names.h"
 #include "report.h"
 #include "serial_line.h"
 
@@ -205,6 +207,22 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsDevicePath,
                                          DevicePath{"com10", "COM10", L"\\\\.\\COM10"},
                                          DevicePath{"givenWhole", "\\\\.\\COM12", L"\\\\.\\COM12"}),
                          [](const testing::TestParamInfo<DevicePath>& info) { return info.param.name; });
+
+// Windows keeps a COM number to its device: a COMn that is not there now,
+// even after it was opened on a device, is asked for as itself and never
+// as another port that the system lists.
+TEST_F(WindowsDriver, AMissingComNumberIsNeverAnotherPort)
+{
+    ::SetEnvironmentVariableA("RS232_COM5", nullptr);
+    HoldPort(5, "COM5");
+    const PortDevice chosen = DeviceForPort(5);
+    EXPECT_EQ(chosen.device, "COM5");
+    EXPECT_FALSE(chosen.away);
+    SerialLine five(5);
+    ASSERT_TRUE(five.open(chosen.device, Settings(4800), 100ms));
+    EXPECT_EQ(driver.opened, L"\\\\.\\COM5");
+    five.close();
+}
 
 TEST_F(WindowsDriver, WhatWasSentDrainsBeforeNewSettingsAndBeforeClose)
 {

@@ -199,6 +199,20 @@ std::string TraceOf(const Frame& frame)
         + (frame.stopBits == 0 ? "1" : "2");
 }
 
+// Opens a port with a frame, the adapter on the host's echo.
+int16_t OpenWith(int16_t port, const Frame& frame)
+{
+    if (port == kAdapter)
+        WireAdapter("echo");
+    return OPENCOM(port, frame.baud, frame.parity, frame.dataBits, frame.stopBits, 100, 64);
+}
+
+// Whether QEMU's trace shows the device holding the frame.
+std::string TraceHolds(int16_t port, const Frame& frame)
+{
+    return Host(std::string(port == kAdapter ? "trace usb " : "trace uart ") + TraceOf(frame));
+}
+
 struct Setting {
     const char* device;
     int16_t port;
@@ -212,14 +226,12 @@ class SettingsTest : public testing::TestWithParam<Setting> {};
 TEST_P(SettingsTest, TheDeviceHoldsWhatWasAskedAndEveryByteCrossesBothWays)
 {
     const Setting& row = GetParam();
-    if (row.port == kAdapter)
-        WireAdapter("echo");
     const Frame& frame = row.frame;
-    ASSERT_EQ(OPENCOM(row.port, frame.baud, frame.parity, frame.dataBits, frame.stopBits, 100, 64), 1) << ReportText(row.port);
+    ASSERT_EQ(OpenWith(row.port, frame), 1) << ReportText(row.port);
     // ftdi_sio sends 5 data bits as a quirk of its own that QEMU shows as 0:
     // the library's read-back of the tty is all there is.
     if (!(row.port == kAdapter && frame.dataBits == 5))
-        EXPECT_EQ(Host(std::string(row.port == kAdapter ? "trace usb " : "trace uart ") + TraceOf(frame)), "ok");
+        EXPECT_EQ(TraceHolds(row.port, frame), "ok");
     if (frame.dataBits == 8)
         ExpectEveryByteCrosses(row.port);
     CLOSECOM(row.port);
@@ -260,14 +272,11 @@ class LimitsTest : public testing::TestWithParam<Limit> {};
 TEST_P(LimitsTest, WhatADeviceCannotDoFailsTheOpenAndSaysWhy)
 {
     const Limit& row = GetParam();
-    if (row.port == kAdapter)
-        WireAdapter("echo");
-    const Frame& frame = row.frame;
-    const int16_t opened = OPENCOM(row.port, frame.baud, frame.parity, frame.dataBits, frame.stopBits, 100, 64);
+    const int16_t opened = OpenWith(row.port, row.frame);
     const Report report = LastReport(row.port);
     if (row.eitherWay) {
         if (opened == 1)
-            EXPECT_EQ(Host(std::string(row.port == kAdapter ? "trace usb " : "trace uart ") + TraceOf(frame)), "ok");
+            EXPECT_EQ(TraceHolds(row.port, row.frame), "ok");
         else
             EXPECT_EQ(report.code, RS232_BAUD_RATE_OFF) << ReportText(row.port);
         std::printf("@said %s: %s\n", row.name, opened == 1 ? "opened" : ReportText(row.port).c_str());
