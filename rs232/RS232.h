@@ -29,13 +29,19 @@
  * server that speaks Telnet Com Port Control (RFC 2217), such as ser2net, or
  * picaxe-board --rfc2217. The routines work on it as on a device. OPENCOM
  * resolves the host and connects within 2 seconds, then waits at most 2
- * seconds more for the server to answer the four line settings; an answer
- * other than the settings asked fails the open, as a device's refusal does.
- * READBYTE reads only when asked, as from a device, and never waits.
+ * seconds more for the server to answer the four line settings, whatever
+ * the server sends meanwhile; an answer other than the settings asked fails
+ * the open, as a device's refusal does. READBYTE reads only when asked, as
+ * from a device, and never waits: one call takes in at most 64 KB of what
+ * the server sent, telnet commands counted with the data, so a server that
+ * streams commands costs a call no more than one that streams data.
  * SENDBYTE sends 0xFF doubled, as the protocol wants. DTR, RTS and TXD ask
- * the server and do not wait for its answer (some servers give none); CTS,
- * DSR, RI, DCD and INPUTS give the lines as the server last told them. A
- * connection that closes is reported once, like a device that went away.
+ * the server and do not wait for its answer (some servers give none); while
+ * 1 KB waits to go out to a server that does not read, a further request is
+ * not sent and that is reported, as for a byte. CTS, DSR, RI, DCD and INPUTS
+ * give the lines as the server last told them. A connection that closes is
+ * reported once, like a device that went away. A signal that interrupts a
+ * wait (a timer's, a child's) does not shorten it.
  *
  * When something goes wrong, the routines keep to what they promise below and
  * write the reason to standard error, one line naming the port, the device and
@@ -108,8 +114,9 @@ RS232_API void CLOSECOM(int16_t port);
 
 /* Sends one byte, 0 to 255, waiting at most the timeout given to OPENCOM for
  * the system to take it; a byte that it does not take by then is not sent,
- * and that is reported. Port 0, or a port that is not open: nothing happens.
- * A value outside 0 to 255 is reported and nothing is sent. */
+ * and that is reported, once for a run of such bytes until one is sent.
+ * Port 0, or a port that is not open: nothing happens. A value outside 0 to
+ * 255 is reported and nothing is sent. */
 RS232_API void SENDBYTE(int16_t port, int16_t value);
 
 /* The next received byte, 0 to 255, in the order of arrival; or -1 at once
@@ -235,7 +242,10 @@ enum RS232_REASON {
     RS232_SERVER_SILENT = 32,           /* none */
     RS232_CONNECTION_CLOSED = 33,       /* none */
     RS232_SERVER_HUNG_UP = 34,          /* none: it closed the connection during the open */
-    RS232_DEVICE_AWAY = 35              /* the port; what the system called the device */
+    RS232_DEVICE_AWAY = 35,             /* the port; what the system called the device */
+    RS232_SERVER_REFUSES_COM_PORT = 36, /* none: it refused Com Port Control */
+    RS232_SERVER_FLOODS = 37,           /* the bytes it sent before it answered the settings */
+    RS232_CONTROL_NOT_SENT = 38         /* the line: DTR, RTS or break; 1 on, 0 off */
 };
 
 /* Which reason COMREASON gives. */

@@ -42,9 +42,10 @@ public:
     // kLargestRefill bytes; false when the far end has gone.
     virtual bool takeWaiting(std::vector<unsigned char>& received) = 0;
 
-    virtual void setDataTerminalReady(bool on) = 0;
-    virtual void setRequestToSend(bool on) = 0;
-    virtual void setBreak(bool on) = 0;
+    // Each false when the request could not even wait to be sent.
+    virtual bool setDataTerminalReady(bool on) = 0;
+    virtual bool setRequestToSend(bool on) = 0;
+    virtual bool setBreak(bool on) = 0;
     // The active input lines, as InputLineBit bits; 0 when the far end
     // cannot tell.
     virtual int inputs() = 0;

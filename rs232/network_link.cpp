@@ -15,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 // Data that arrives while an open waits for the server's answers is kept,
 // up to this much.
 constexpr std::size_t kLongestWaitingData = 1024 * 1024;
+// What may wait to go out behind a server that does not read: a control
+// request beyond it is not sent. About 150 requests.
+constexpr std::size_t kLongestQueue = 1024;
 
 std::chrono::milliseconds Left(Clock::time_point deadline)
 {
@@ -38,17 +41,21 @@ public:
             client_.setControl(Control::RtsOn);
             applied_ = true;
         }
+        // The clock is read on every pass: a server that keeps sending
+        // commands, which carry no answer, keeps the socket ready for ever.
         const auto deadline = Clock::now() + kAnswerTimeout;
         for (;;) {
             if (!flush(Left(deadline)))
                 return Said{Reason::ServerHungUp, {}};
             if (client_.comPortRefused())
-                return Said{Reason::ServerSilent, {}};
+                return Said{Reason::ServerRefusesComPort, {}};
             if (client_.settingsAnswered())
                 return client_.settingsRefusal(settings);
             // A server that floods data before it answers is kept from
-            // filling memory; it counts as one that does not answer.
-            if (early_.size() >= kLongestWaitingData || !socket_->wait(true, Left(deadline)))
+            // filling memory.
+            if (early_.size() >= kLongestWaitingData)
+                return Said{Reason::ServerFloods, {std::to_string(kLongestWaitingData)}};
+            if (Clock::now() >= deadline || !socket_->wait(true, Left(deadline)))
                 return Said{Reason::ServerSilent, {}};
             if (receive(early_) < 0)
                 return Said{Reason::ServerHungUp, {}};
@@ -75,28 +82,25 @@ public:
     {
         received.insert(received.end(), early_.begin(), early_.end());
         early_.clear();
-        for (;;) {
+        // Bounded by what arrives, not by the data in it: a stream of
+        // commands costs a refill no more than a stream of data.
+        for (std::size_t arrived = 0; arrived < kLargestRefill;) {
             const long got = receive(received);
             if (got < 0)
                 return false;
-            if (got == 0 || received.size() >= kLargestRefill)
+            if (got == 0)
                 break;
+            arrived += static_cast<std::size_t>(got);
         }
         // Answers to what the server asked go out now, without waiting.
         return flush(std::chrono::milliseconds(0));
     }
 
-    void setDataTerminalReady(bool on) override
-    {
-        control(on ? Control::DtrOn : Control::DtrOff);
-    }
+    bool setDataTerminalReady(bool on) override { return control(on ? Control::DtrOn : Control::DtrOff); }
 
-    void setRequestToSend(bool on) override
-    {
-        control(on ? Control::RtsOn : Control::RtsOff);
-    }
+    bool setRequestToSend(bool on) override { return control(on ? Control::RtsOn : Control::RtsOff); }
 
-    void setBreak(bool on) override { control(on ? Control::BreakOn : Control::BreakOff); }
+    bool setBreak(bool on) override { return control(on ? Control::BreakOn : Control::BreakOff); }
 
     int inputs() override { return client_.modemLines(); }
 
@@ -133,10 +137,16 @@ private:
         return got;
     }
 
-    void control(Control control)
+    // Queues a control request, unless too much waits already for a server
+    // that does not read.
+    bool control(Control control)
     {
+        flush(std::chrono::milliseconds(0));
+        if (client_.outgoing().size() >= kLongestQueue)
+            return false;
         client_.setControl(control);
         flush(std::chrono::milliseconds(0));
+        return true;
     }
 
     std::unique_ptr<Socket> socket_;

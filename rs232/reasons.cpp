@@ -49,6 +49,10 @@ constexpr Text kTexts[] = {
      "the server closed the connection; receiving stopped, open the port again when it is back"},
     {Reason::ServerHungUp, "the server closed the connection at once; is the port in use by someone else?"},
     {Reason::DeviceAway, "the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port"},
+    {Reason::ServerRefusesComPort,
+     "the server refuses Com Port Control: it serves no serial port (is it an RFC 2217 server?)"},
+    {Reason::ServerFloods, "the server sent more than %1 bytes before it answered the line settings"},
+    {Reason::ControlNotSent, "%1 %O2 was not sent: the server has not taken what was sent before"},
 };
 
 const char* TextOf(Reason reason)
@@ -73,7 +77,7 @@ std::string Words(const Said& said, const std::string& device)
 {
     std::string words;
     for (const char* c = TextOf(said.reason); *c; ++c) {
-        const char kind = c[0] == '%' && (c[1] == 'P' || c[1] == 'S') ? c[1] : '\0';
+        const char kind = c[0] == '%' && (c[1] == 'P' || c[1] == 'S' || c[1] == 'O') ? c[1] : '\0';
         const char* digit = kind ? c + 2 : c + 1;
         const std::size_t detail = static_cast<std::size_t>(*digit - '1');
         if (c[0] == '%' && c[1] == 'D') {
@@ -81,7 +85,10 @@ std::string Words(const Said& said, const std::string& device)
             ++c;
         } else if (c[0] == '%' && *digit >= '1' && *digit <= '9' && detail < said.details.size()) {
             const std::string& value = said.details[detail];
-            words += kind == 'P' ? ParityName(value) : kind == 'S' ? (value == "1" ? "" : "s") : value;
+            words += kind == 'P'   ? ParityName(value)
+                : kind == 'S' ? (value == "1" ? "" : "s")
+                : kind == 'O' ? (value == "1" ? "on" : "off")
+                              : value;
             c = digit;
         } else {
             words += *c;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Every reason the library gives, in words, each written once. A report is a
 // reason with its details filled in: "%1" and "%2" in the text take the
-// first and second detail, "%P2" the parity that a code names, and "%S1" an
-// "s" unless the number is 1.
+// first and second detail, "%P2" the parity that a code names, "%S1" an
+// "s" unless the number is 1, and "%O2" on for 1 and off for 0.
 #pragma once
 
 #include "RS232.h"
@@ -48,6 +48,9 @@ enum class Reason : std::int32_t {
     ConnectionClosed = RS232_CONNECTION_CLOSED,
     ServerHungUp = RS232_SERVER_HUNG_UP,
     DeviceAway = RS232_DEVICE_AWAY,
+    ServerRefusesComPort = RS232_SERVER_REFUSES_COM_PORT,
+    ServerFloods = RS232_SERVER_FLOODS,
+    ControlNotSent = RS232_CONTROL_NOT_SENT,
 };
 
 // A reason with its details.

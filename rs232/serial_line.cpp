@@ -50,6 +50,7 @@ void SerialLine::close()
     received_.clear();
     next_ = 0;
     vanished_ = false;
+    sendsFailing_ = false;
 }
 
 int ActiveInputs(unsigned long lines, const ModemLine (&table)[4])
@@ -72,9 +73,13 @@ void SerialLine::send(int value)
     }
     switch (link_->write(static_cast<unsigned char>(value))) {
     case Link::Written::Yes:
+        sendsFailing_ = false;
         break;
     case Link::Written::TimedOut:
-        Report(number_, path_, {Reason::NotSent, {std::to_string(value), std::to_string(sendTimeout_.count())}});
+        // A run of bytes that the far end does not take is one report, not one a byte.
+        if (!sendsFailing_)
+            Report(number_, path_, {Reason::NotSent, {std::to_string(value), std::to_string(sendTimeout_.count())}});
+        sendsFailing_ = true;
         break;
     case Link::Written::Gone:
         vanished_ = true;
@@ -113,19 +118,26 @@ void SerialLine::retireVanished()
 void SerialLine::setDataTerminalReady(bool on)
 {
     if (isOpen())
-        link_->setDataTerminalReady(on);
+        controlled(link_->setDataTerminalReady(on), "DTR", on);
 }
 
 void SerialLine::setRequestToSend(bool on)
 {
     if (isOpen())
-        link_->setRequestToSend(on);
+        controlled(link_->setRequestToSend(on), "RTS", on);
 }
 
 void SerialLine::setBreak(bool on)
 {
     if (isOpen())
-        link_->setBreak(on);
+        controlled(link_->setBreak(on), "break", on);
+}
+
+void SerialLine::controlled(bool sent, const char* line, bool on)
+{
+    if (!sent && !sendsFailing_)
+        Report(number_, path_, {Reason::ControlNotSent, {line, on ? "1" : "0"}});
+    sendsFailing_ = !sent;
 }
 
 int SerialLine::inputs() { return isOpen() ? link_->inputs() : 0; }

@@ -61,6 +61,9 @@ public:
 
 private:
     int refill();
+    // Reports a control request that could not be sent, once for a run of
+    // them and of bytes not sent.
+    void controlled(bool sent, const char* line, bool on);
     void retireVanished();
     bool fail(const Said& why);
 
@@ -72,4 +75,7 @@ private:
     std::vector<unsigned char> received_;
     std::size_t next_ = 0;
     bool vanished_ = false;
+    // The last byte or control request was not sent: the next that is not
+    // goes unreported.
+    bool sendsFailing_ = false;
 };

@@ -2,6 +2,7 @@
 // A line on Linux, through termios2, which takes any rate as a number.
 #include "link.h"
 
+#include "poll_within.h"
 #include "port_lock.h"
 #include "tty.h"
 
@@ -248,7 +249,7 @@ public:
                 return Written::Gone;
             // The system's output queue is full: wait for room, at most the timeout.
             pollfd room{fd_, POLLOUT, 0};
-            const int ready = ::poll(&room, 1, static_cast<int>(sendTimeout_.count()));
+            const int ready = PollWithin(&room, sendTimeout_);
             if (ready == 1 && room.revents == POLLOUT)
                 continue;
             return ready == 1 ? Written::Gone : Written::TimedOut;
@@ -273,11 +274,16 @@ public:
         return true;
     }
 
-    void setDataTerminalReady(bool on) override { setModemLine(TIOCM_DTR, on); }
+    bool setDataTerminalReady(bool on) override { return setModemLine(TIOCM_DTR, on); }
 
-    void setRequestToSend(bool on) override { setModemLine(TIOCM_RTS, on); }
+    bool setRequestToSend(bool on) override { return setModemLine(TIOCM_RTS, on); }
 
-    void setBreak(bool on) override { ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+    // A device that cannot do it says so at once; nothing waits to be sent.
+    bool setBreak(bool on) override
+    {
+        ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
+        return true;
+    }
 
     int inputs() override
     {
@@ -288,7 +294,11 @@ public:
     }
 
 private:
-    void setModemLine(int line, bool on) { ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line); }
+    bool setModemLine(int line, bool on)
+    {
+        ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line);
+        return true;
+    }
 
     int fd_;
     std::unique_ptr<PortLock> lock_;

@@ -268,11 +268,12 @@ public:
         return true;
     }
 
-    void setDataTerminalReady(bool on) override { ::EscapeCommFunction(handle_, on ? SETDTR : CLRDTR); }
+    // A device that cannot do it says so at once; nothing waits to be sent.
+    bool setDataTerminalReady(bool on) override { return escape(on ? SETDTR : CLRDTR); }
 
-    void setRequestToSend(bool on) override { ::EscapeCommFunction(handle_, on ? SETRTS : CLRRTS); }
+    bool setRequestToSend(bool on) override { return escape(on ? SETRTS : CLRRTS); }
 
-    void setBreak(bool on) override { ::EscapeCommFunction(handle_, on ? SETBREAK : CLRBREAK); }
+    bool setBreak(bool on) override { return escape(on ? SETBREAK : CLRBREAK); }
 
     int inputs() override
     {
@@ -287,6 +288,12 @@ public:
     }
 
 private:
+    bool escape(DWORD function)
+    {
+        ::EscapeCommFunction(handle_, function);
+        return true;
+    }
+
     HANDLE handle_;
     // The device's settings before this line changed them, put back at close.
     DCB saved_;

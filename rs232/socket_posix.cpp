@@ -2,6 +2,8 @@
 // A TCP connection through BSD sockets, non-blocking from the start.
 #include "socket_system.h"
 
+#include "poll_within.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,7 +51,7 @@ public:
     bool wait(bool forReading, std::chrono::milliseconds timeout) override
     {
         pollfd ready{fd_, static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
-        return ::poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+        return PollWithin(&ready, timeout) == 1;
     }
 
     bool closed() override
@@ -93,7 +95,7 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
         if (error == EINPROGRESS) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             pollfd ready{fd, POLLOUT, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+            if (left.count() <= 0 || PollWithin(&ready, left) != 1) {
                 error = ETIMEDOUT;
             } else {
                 socklen_t size = sizeof error;

@@ -20,6 +20,32 @@ timeval Timeval(std::chrono::milliseconds timeout)
 
 bool WouldBlock(int code) { return code == WSAEWOULDBLOCK || code == WSAEINTR; }
 
+// select() on one socket that waits the whole time it is given: an
+// interrupted wait (WSAEINTR) asks again with the time that is left. 1 when
+// the socket is in one of the sets, 0 when the time ran out.
+int SelectWithin(SOCKET socket, bool reading, bool writing, bool failing, std::chrono::milliseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        fd_set sets[3];
+        const bool asked[3] = {reading, writing, failing};
+        for (int set = 0; set < 3; ++set) {
+            FD_ZERO(&sets[set]);
+            if (asked[set])
+                FD_SET(socket, &sets[set]);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        timeval time = Timeval(std::max(left, std::chrono::milliseconds(0)));
+        const int ready = ::select(0, reading ? &sets[0] : nullptr, writing ? &sets[1] : nullptr,
+                                   failing ? &sets[2] : nullptr, &time);
+        if (ready != SOCKET_ERROR)
+            return ready > 0 ? 1 : 0;
+        if (::WSAGetLastError() != WSAEINTR)
+            return -1;
+    }
+}
+
 class WindowsSocket : public Socket {
 public:
     explicit WindowsSocket(SOCKET socket) : socket_(socket) {}
@@ -45,11 +71,7 @@ public:
 
     bool wait(bool forReading, std::chrono::milliseconds timeout) override
     {
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(socket_, &ready);
-        timeval time = Timeval(timeout);
-        return ::select(0, forReading ? &ready : nullptr, forReading ? nullptr : &ready, nullptr, &time) == 1;
+        return SelectWithin(socket_, forReading, !forReading, false, timeout) == 1;
     }
 
     bool closed() override
@@ -101,14 +123,7 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
         error = ::WSAGetLastError();
         if (error == WSAEWOULDBLOCK) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            fd_set writable;
-            fd_set failed;
-            FD_ZERO(&writable);
-            FD_ZERO(&failed);
-            FD_SET(socket, &writable);
-            FD_SET(socket, &failed);
-            timeval time = Timeval(std::max(left, std::chrono::milliseconds(0)));
-            if (::select(0, nullptr, &writable, &failed, &time) != 1) {
+            if (SelectWithin(socket, false, true, true, std::max(left, std::chrono::milliseconds(0))) != 1) {
                 error = WSAETIMEDOUT;
             } else {
                 int size = sizeof error;

@@ -49,8 +49,29 @@ LoopbackServer::LoopbackServer(Kind kind)
     }
 }
 
+LoopbackServer::LoopbackServer(Script script)
+{
+    listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listening_, 1);
+    socklen_t size = sizeof address;
+    ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    closer_ = std::thread([this, script] {
+        while (!stopping_) {
+            const int taken = ::accept(listening_, nullptr, nullptr);
+            if (taken < 0)
+                return;
+            script(taken, stopping_);
+            ::close(taken);
+        }
+    });
+}
+
 LoopbackServer::~LoopbackServer()
 {
+    stopping_ = true;
     // Wakes an accept that waits.
     ::shutdown(listening_, SHUT_RDWR);
     if (closer_.joinable())

@@ -3,9 +3,11 @@
 // takes the connection and never says a word, one that closes it at once,
 // or one whose queue is full, so that a connection is never answered, as
 // with an address that nothing reaches (without sending a packet beyond this
-// machine).
+// machine); or one that plays a script of its own on each connection.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,10 @@ public:
     enum class Kind { Silent, ClosesAtOnce, NeverAnswers };
 
     explicit LoopbackServer(Kind kind);
+    // Plays script on each connection it takes, one at a time, until the
+    // script returns or stopping is set; the connection is closed then.
+    using Script = std::function<void(int connection, const std::atomic<bool>& stopping)>;
+    explicit LoopbackServer(Script script);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -27,4 +33,5 @@ private:
     // The connections that fill the queue of a server that never answers.
     int queued_[2] = {-1, -1};
     std::thread closer_;
+    std::atomic<bool> stopping_{false};
 };

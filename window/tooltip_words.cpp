@@ -89,6 +89,14 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
         return Tooltips::tr("the server closed the connection; receiving stopped, open the port again when it is back");
     case RS232_SERVER_HUNG_UP:
         return Tooltips::tr("the server closed the connection at once; is the port in use by someone else?");
+    case RS232_SERVER_REFUSES_COM_PORT:
+        return Tooltips::tr("the server refuses Com Port Control: it serves no serial port (is it an RFC 2217 server?)");
+    case RS232_SERVER_FLOODS:
+        return Tooltips::tr("the server sent more than %1 bytes before it answered the line settings").arg(detail(1));
+    case RS232_CONTROL_NOT_SENT:
+        return detail(2) == QLatin1String("1")
+            ? Tooltips::tr("%1 on was not sent: the server has not taken what was sent before").arg(detail(1))
+            : Tooltips::tr("%1 off was not sent: the server has not taken what was sent before").arg(detail(1));
     case RS232_DEVICE_AWAY:
         return Tooltips::tr("the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port")
             .arg(detail(1), detail(2));

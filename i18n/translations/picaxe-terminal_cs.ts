@@ -254,5 +254,21 @@
         <source>the device of COM%1 (%2) is not plugged in; COM%1 stays with it and opens no other port</source>
         <translation>zařízení portu COM%1 (%2) není připojeno; COM%1 na něj čeká a jiný port neotevře</translation>
     </message>
+    <message>
+        <source>the server refuses Com Port Control: it serves no serial port (is it an RFC 2217 server?)</source>
+        <translation>server odmítá ovládání portu (Com Port Control): neposkytuje žádný sériový port (je to server RFC 2217?)</translation>
+    </message>
+    <message>
+        <source>the server sent more than %1 bytes before it answered the line settings</source>
+        <translation>server poslal přes %1 bajtů dřív, než odpověděl na nastavení linky</translation>
+    </message>
+    <message>
+        <source>%1 on was not sent: the server has not taken what was sent before</source>
+        <translation>zapnutí %1 nebylo odesláno: server nepřevzal, co bylo odesláno dřív</translation>
+    </message>
+    <message>
+        <source>%1 off was not sent: the server has not taken what was sent before</source>
+        <translation>vypnutí %1 nebylo odesláno: server nepřevzal, co bylo odesláno dřív</translation>
+    </message>
 </context>
 </TS>

@@ -7,10 +7,14 @@
 #include "port_checks.h"
 #include "loopback_server.h"
 #include "ser2net.h"
+#include "signal_ticks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <cstdlib>
 #include <thread>
@@ -167,5 +171,224 @@ INSTANTIATE_TEST_SUITE_P(
         Unreachable{"notAnAddress", std::nullopt, "rfc2217://127.0.0.1", RS232_NOT_AN_ADDRESS,
                     "is not a network address; write rfc2217://HOST:PORT"}),
     [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });
+
+// Telnet and Com Port Control as a hostile server speaks them.
+constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kNop = 241, kWill = 251, kDont = 254, kComPort = 44;
+
+// Sends all of bytes, unless the server is stopping; false once the client has gone.
+bool SendAll(int connection, const std::vector<unsigned char>& bytes, const std::atomic<bool>& stopping)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size() && !stopping) {
+        const ssize_t now = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (now <= 0)
+            return false;
+        sent += static_cast<std::size_t>(now);
+    }
+    return true;
+}
+
+// Reads what the client sent for a moment, and answers each line setting it
+// asks for with the value asked, as a willing server does. False once the
+// client has gone.
+bool AnswerSettings(int connection, const std::atomic<bool>& stopping)
+{
+    std::vector<unsigned char> heard;
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until && !stopping) {
+        unsigned char piece[512];
+        const ssize_t got = ::recv(connection, piece, sizeof piece, MSG_DONTWAIT);
+        if (got == 0)
+            return false;
+        if (got > 0)
+            heard.insert(heard.end(), piece, piece + got);
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    std::vector<unsigned char> answers;
+    for (std::size_t i = 0; i + 4 < heard.size(); ++i) {
+        if (heard[i] != kIac || heard[i + 1] != kSb || heard[i + 2] != kComPort || heard[i + 3] < 1 || heard[i + 3] > 4)
+            continue;
+        std::size_t end = i + 4;
+        while (end + 1 < heard.size() && !(heard[end] == kIac && heard[end + 1] == kSe))
+            ++end;
+        std::vector<unsigned char> answer(heard.begin() + static_cast<std::ptrdiff_t>(i), heard.begin() + static_cast<std::ptrdiff_t>(end + 2));
+        answer[3] = static_cast<unsigned char>(answer[3] + 100);
+        answers.insert(answers.end(), answer.begin(), answer.end());
+    }
+    return SendAll(connection, answers, stopping);
+}
+
+// Sends a piece again and again, every pause, until the client goes.
+void Stream(int connection, const std::atomic<bool>& stopping, const std::vector<unsigned char>& piece,
+            std::chrono::milliseconds pause = 0ms)
+{
+    // A backlog of megabytes, so that the client never finds the line empty.
+    int large = 8 * 1024 * 1024;
+    ::setsockopt(connection, SOL_SOCKET, SO_SNDBUF, &large, sizeof large);
+    std::vector<unsigned char> many;
+    while (many.size() < (pause.count() ? 1 : 256 * 1024))
+        many.insert(many.end(), piece.begin(), piece.end());
+    while (SendAll(connection, many, stopping) && !stopping)
+        std::this_thread::sleep_for(pause);
+}
+
+const std::vector<unsigned char> kModemState{kIac, kSb, kComPort, 107, 0xB0, kIac, kSe};
+const std::vector<unsigned char> kNops{kIac, kNop};
+const std::vector<unsigned char> kData(1024, 'x');
+
+// What a hostile server does, when: before it answers the settings (the
+// open must end within its bound, with its reason), or after (READBYTE must
+// stay a moment's work).
+struct Hostile {
+    const char* name;
+    bool answersFirst;
+    LoopbackServer::Script script;
+    // The reason that the open ends with, when the server never answers.
+    int32_t reason;
+};
+
+void PrintTo(const Hostile& row, std::ostream* out) { *out << row.name; }
+
+class HostileServerTest : public testing::TestWithParam<Hostile> {
+protected:
+    void SetUp() override
+    {
+        const Hostile& row = GetParam();
+        server = std::make_unique<LoopbackServer>([row](int connection, const std::atomic<bool>& stopping) {
+            if (row.answersFirst && !AnswerSettings(connection, stopping))
+                return;
+            row.script(connection, stopping);
+        });
+        ::setenv("RS232_COM3", server->address().c_str(), 1);
+        testing::internal::CaptureStderr();
+    }
+
+    void TearDown() override
+    {
+        CLOSECOM(3);
+        testing::internal::GetCapturedStderr();
+        ::unsetenv("RS232_COM3");
+    }
+
+    std::unique_ptr<LoopbackServer> server;
+};
+
+TEST_P(HostileServerTest, EveryBoundOfTheLibraryHoldsWhateverTheServerSends)
+{
+    const Hostile& row = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    const int16_t opened = OPENCOM(3, 9600, 0, 8, 0, 100, 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (!row.answersFirst) {
+        EXPECT_EQ(opened, 0);
+        char parts[256];
+        EXPECT_EQ(COMREASON(3, RS232_LAST_REPORT, parts, sizeof parts), row.reason);
+        // Its bound is 2 s for the answers, and a moment for the rest.
+        EXPECT_LT(took, 2500ms) << "the open outlasted its bound";
+        RecordProperty("open_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        return;
+    }
+    ASSERT_EQ(opened, 1);
+    auto longest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 200; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        READBYTE(3);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+    // It takes in at most 64 KB a call: well under a window's tick.
+    EXPECT_LT(longest, 100ms) << "READBYTE held the caller";
+    RecordProperty("longest_readbyte_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, HostileServerTest,
+    testing::Values(
+        Hostile{"modemStateStreamBeforeTheAnswers", false,
+                [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kModemState); }, RS232_SERVER_SILENT},
+        Hostile{"nopFloodBeforeTheAnswers", false, [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kNops); },
+                RS232_SERVER_SILENT},
+        Hostile{"unfinishedSubnegotiationThenData", false,
+                [](int c, const std::atomic<bool>& stop) {
+                    if (SendAll(c, {kIac, kSb, kComPort, 107}, stop))
+                        Stream(c, stop, kData);
+                },
+                RS232_SERVER_SILENT},
+        Hostile{"dripBeforeTheAnswers", false, [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kNops, 10ms); },
+                RS232_SERVER_SILENT},
+        Hostile{"dataFloodBeforeTheAnswers", false, [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kData); },
+                RS232_SERVER_FLOODS},
+        Hostile{"refusesComPortControl", false,
+                [](int c, const std::atomic<bool>& stop) {
+                    SendAll(c, {kIac, kDont, kComPort}, stop);
+                    while (!stop)
+                        std::this_thread::sleep_for(10ms);
+                },
+                RS232_SERVER_REFUSES_COM_PORT},
+        Hostile{"modemStateStreamAfterTheOpen", true,
+                [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kModemState); }, 0},
+        Hostile{"nopFloodAfterTheOpen", true, [](int c, const std::atomic<bool>& stop) { Stream(c, stop, kNops); }, 0},
+        Hostile{"unfinishedSubnegotiationAfterTheOpen", true,
+                [](int c, const std::atomic<bool>& stop) {
+                    if (SendAll(c, {kIac, kSb, kComPort, 107}, stop))
+                        Stream(c, stop, kData);
+                },
+                0}),
+    [](const testing::TestParamInfo<Hostile>& row) { return std::string(row.param.name); });
+
+// A server that answers the settings and then never reads again.
+void NeverReadsAgain(int connection, const std::atomic<bool>& stopping)
+{
+    int small = 4096;
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (AnswerSettings(connection, stopping)) {
+        while (!stopping)
+            std::this_thread::sleep_for(10ms);
+    }
+}
+
+TEST(NetworkBounds, ASignalEvery50MillisecondsDoesNotCutTheOpensWaitShort)
+{
+    LoopbackServer server(LoopbackServer::Kind::Silent);
+    ::setenv("RS232_COM3", server.address().c_str(), 1);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SignalTicks ticks(50ms);
+        EXPECT_EQ(OPENCOM(3, 9600, 0, 8, 0, 100, 1), 0);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1900ms) << "a signal was taken for the end of the wait";
+    char parts[256];
+    EXPECT_EQ(COMREASON(3, RS232_LAST_REPORT, parts, sizeof parts), RS232_SERVER_SILENT);
+    testing::internal::GetCapturedStderr();
+    ::unsetenv("RS232_COM3");
+}
+
+TEST(NetworkBounds, ControlRequestsToAServerThatNeverReadsAreBoundedReportedOnceAndCloseInTime)
+{
+    LoopbackServer server(NeverReadsAgain);
+    ::setenv("RS232_COM3", server.address().c_str(), 1);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OPENCOM(3, 9600, 0, 8, 0, 100, 1), 1);
+    const int32_t before = COMREPORT(3, nullptr, 0);
+    long calls = 0;
+    // The system's own buffers take some megabytes first; then at most a
+    // kilobyte waits in the library, and the next request is refused.
+    while (COMREPORT(3, nullptr, 0) == before && calls < 4'000'000) {
+        DTR(3, calls % 2);
+        ++calls;
+    }
+    char parts[256];
+    EXPECT_EQ(COMREASON(3, RS232_LAST_REPORT, parts, sizeof parts), RS232_CONTROL_NOT_SENT);
+    for (int i = 0; i < 1000; ++i)
+        RTS(3, i % 2);
+    EXPECT_EQ(COMREPORT(3, nullptr, 0), before + 1) << "a run of requests not sent is one report";
+    const auto start = std::chrono::steady_clock::now();
+    CLOSECOM(3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms) << "the close waited more than the send timeout";
+    testing::internal::GetCapturedStderr();
+    ::unsetenv("RS232_COM3");
+}
 
 } // namespace

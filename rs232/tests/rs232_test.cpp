@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RS232.h"
 #include "port_checks.h"
+#include "signal_ticks.h"
 #include "pseudo_terminal.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,24 @@ TEST_F(Rs232Test, AValueThatIsNoByteIsReportedAndNotSent)
     EXPECT_TRUE(cable.read(1, std::chrono::milliseconds(100)).empty());
     expectedReports = "RS232: COM1 (" + cable.device() + "): 256 is not a byte; nothing was sent\n"
                       "RS232: COM1 (" + cable.device() + "): -1 is not a byte; nothing was sent\n";
+}
+
+// The far end reads nothing: once the system's buffers are full, a byte
+// waits the whole timeout, whatever signals come meanwhile, and a run of
+// bytes not sent is one report.
+TEST_F(Rs232Test, AByteNotTakenWaitsItsTimeoutThroughSignalsAndARunIsReportedOnce)
+{
+    ASSERT_EQ(OPENCOM(1, 9600, 0, 8, 0, 500, 1), 1);
+    const int32_t before = COMREPORT(1, nullptr, 0);
+    for (int i = 0; i < 100'000 && COMREPORT(1, nullptr, 0) == before; ++i)
+        SENDBYTE(1, 44);
+    ASSERT_EQ(COMREPORT(1, nullptr, 0), before + 1) << "the far end took everything";
+    SignalTicks ticks(50ms);
+    const auto start = std::chrono::steady_clock::now();
+    SENDBYTE(1, 44);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 450ms) << "a signal was taken for the end of the wait";
+    EXPECT_EQ(COMREPORT(1, nullptr, 0), before + 1) << "a run of bytes not sent is one report";
+    expectedReports = "RS232: COM1 (" + cable.device() + "): the byte 44 was not sent: the device took nothing within 500 ms\n";
 }
 
 TEST_F(Rs232Test, PortZeroAndPortsNotOpenAreNoOps)

@@ -34,7 +34,7 @@ private slots:
             const QString window = ReportInWords(1, code, QStringList{QString::fromStdString(device)} + details);
             QCOMPARE(window, QStringLiteral("COM1 (%1): %2").arg(QString::fromStdString(device), QString::fromStdString(library)));
         }
-        QVERIFY(codes >= RS232_DEVICE_AWAY);
+        QVERIFY(codes >= RS232_CONTROL_NOT_SENT);
     }
 };
 
