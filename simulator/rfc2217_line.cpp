@@ -15,6 +15,11 @@ class BoardLine {
     Q_DECLARE_TR_FUNCTIONS(BoardLine)
 };
 
+// What may wait to go out to a client that does not read what it is sent:
+// a client that lets more pile up is dropped, as a board's own cable cannot
+// hold more either.
+constexpr qint64 kLongestQueue = 1024 * 1024;
+
 class Rfc2217Line : public QObject {
 public:
     Rfc2217Line(int baud, Arrivals arrivals) : baud_(baud), arrivals_(std::move(arrivals))
@@ -30,11 +35,8 @@ private:
     void take()
     {
         while (QTcpSocket* next = server_.nextPendingConnection()) {
-            if (socket_) {
-                socket_->disconnect(this);
-                socket_->abort();
-                socket_->deleteLater();
-            }
+            if (socket_)
+                drop();
             socket_ = next;
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             conversation_ = std::make_unique<ComPortServer>(baud_);
@@ -61,6 +63,17 @@ private:
         std::vector<unsigned char>& outgoing = conversation_->outgoing();
         socket_->write(reinterpret_cast<const char*>(outgoing.data()), static_cast<qint64>(outgoing.size()));
         outgoing.clear();
+        if (socket_->bytesToWrite() > kLongestQueue)
+            drop();
+    }
+
+    void drop()
+    {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+        conversation_.reset();
     }
 
     int baud_;

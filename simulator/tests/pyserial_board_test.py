@@ -5,6 +5,7 @@ client that the board's code never saw: the settings it sets reach the
 board, 44 lights Q3, Q4 and Q6 and comes back, and other settings garble as
 the board's UART reads them, with the reason in the board's log."""
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -70,6 +71,26 @@ class BoardOverRfc2217(unittest.TestCase):
         self.assertEqual(self.exchange(44, 1), b"172 = 10101100\r\n")
         self.assertIn("settings differ: the terminal sends 7 data bits with even parity, "
                       "the board expects 8 with no parity", self.board_said())
+
+    def test_a_client_that_never_reads_is_dropped(self):
+        """Each byte is answered with a line; a client that sends and never
+        reads is dropped once a megabyte waits for it, not kept for ever."""
+        self.port.close()
+        host, port = self.address[len("rfc2217://"):].rsplit(":", 1)
+        client = socket.create_connection((host, int(port)))
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        client.settimeout(0.5)
+        dropped = False
+        deadline = time.monotonic() + 60
+        while not dropped and time.monotonic() < deadline:
+            try:
+                client.sendall(bytes([44]) * 4096)
+            except (BrokenPipeError, ConnectionResetError):
+                dropped = True
+            except socket.timeout:
+                pass
+        client.close()
+        self.assertTrue(dropped, "the board kept a client that never reads")
 
 
 if __name__ == "__main__":
