@@ -224,7 +224,8 @@ enum RS232_REASON {
     RS232_CANNOT_OPEN = 14,             /* the system's words */
     RS232_NOT_A_SERIAL_PORT = 15,       /* the system's words */
     RS232_CANNOT_SET_UP = 16,           /* the system's words */
-    RS232_REFUSES_SETTINGS = 17,        /* the data bits; the parity code 0-4 */
+    RS232_REFUSES_SETTINGS = 17,        /* what the device holds: the data bits, the parity code 0-4 and the
+                                           stop-bits code 0-2; then the same three as asked */
     RS232_REFUSES_BAUD_RATE = 18,       /* the rate; the system's words */
     RS232_REFUSES_BAUD_RATE_OR_SETTINGS = 19, /* the rate; the system's words */
     RS232_BAUD_RATE_OFF = 20,           /* the rate asked; the rate the device runs at */

@@ -39,3 +39,16 @@ bool CloseEnough(std::int64_t held, std::int32_t asked)
     const std::int64_t off = held > asked ? held - asked : asked - held;
     return off * 50 <= std::int64_t{asked};
 }
+
+std::optional<Said> HeldAgainstAsked(const HeldSettings& held, const LineSettings& asked)
+{
+    const int parity = static_cast<int>(asked.parity);
+    const int stopBits = static_cast<int>(asked.stopBits);
+    if (held.dataBits != asked.dataBits || held.parity != parity || held.stopBits != stopBits)
+        return Said{Reason::RefusesSettings,
+                    {std::to_string(held.dataBits), std::to_string(held.parity), std::to_string(held.stopBits),
+                     std::to_string(asked.dataBits), std::to_string(parity), std::to_string(stopBits)}};
+    if (!CloseEnough(held.baudRate, asked.baudRate))
+        return Said{Reason::BaudRateOff, {std::to_string(asked.baudRate), std::to_string(held.baudRate)}};
+    return std::nullopt;
+}

@@ -33,3 +33,18 @@ std::chrono::microseconds TimeToSend(std::size_t bytes, const LineSettings& sett
 // True when a rate that a device holds is within 2 % of the one asked, as a
 // UART at the far end still reads it.
 bool CloseEnough(std::int64_t held, std::int32_t asked);
+
+// What a device or a server holds, as read back after the settings were
+// asked: the rate it makes, and the frame in the codes of LineSettingsFromCodes
+// (a code outside them is what a device made of its own).
+struct HeldSettings {
+    std::int64_t baudRate;
+    int parity;
+    int dataBits;
+    int stopBits;
+};
+
+// Whether a device holds what was asked, for every kind of port alike: the
+// frame first, then the rate (within 2 %). The reason names what the device
+// holds and what was asked; nothing when it holds the settings.
+std::optional<Said> HeldAgainstAsked(const HeldSettings& held, const LineSettings& asked);

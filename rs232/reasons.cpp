@@ -2,6 +2,7 @@
 #include "reasons.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr Text kTexts[] = {
     {Reason::CannotOpen, "cannot be opened: %1"},
     {Reason::NotASerialPort, "is not a serial port: %1"},
     {Reason::CannotSetUp, "cannot be set up: %1"},
-    {Reason::RefusesSettings, "refuses these line settings: %1 data bits with %P2"},
+    {Reason::RefusesSettings, "refuses these line settings: it runs at %1 data bits, %P2, %T3; asked %4 data bits, %P5, %T6"},
     {Reason::RefusesBaudRate, "refuses the baud rate %1: %2"},
     {Reason::RefusesBaudRateOrSettings, "refuses the baud rate %1 or these line settings: %2"},
     {Reason::BaudRateOff, "refuses the baud rate %1: the device runs at %2 baud"},
@@ -71,13 +72,20 @@ std::string ParityName(const std::string& code)
     return index >= 0 && index < 5 ? kNames[index] : "parity code " + code;
 }
 
+std::string StopBitsName(const std::string& code)
+{
+    static const char* const kNames[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
+    const int index = code.size() == 1 ? code[0] - '0' : -1;
+    return index >= 0 && index < 3 ? kNames[index] : "stop-bits code " + code;
+}
+
 } // namespace
 
 std::string Words(const Said& said, const std::string& device)
 {
     std::string words;
     for (const char* c = TextOf(said.reason); *c; ++c) {
-        const char kind = c[0] == '%' && (c[1] == 'P' || c[1] == 'S' || c[1] == 'O') ? c[1] : '\0';
+        const char kind = c[0] == '%' && std::strchr("PSOT", c[1]) && c[1] ? c[1] : '\0';
         const char* digit = kind ? c + 2 : c + 1;
         const std::size_t detail = static_cast<std::size_t>(*digit - '1');
         if (c[0] == '%' && c[1] == 'D') {
@@ -86,6 +94,7 @@ std::string Words(const Said& said, const std::string& device)
         } else if (c[0] == '%' && *digit >= '1' && *digit <= '9' && detail < said.details.size()) {
             const std::string& value = said.details[detail];
             words += kind == 'P'   ? ParityName(value)
+                : kind == 'T' ? StopBitsName(value)
                 : kind == 'S' ? (value == "1" ? "" : "s")
                 : kind == 'O' ? (value == "1" ? "on" : "off")
                               : value;

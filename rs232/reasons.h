@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every reason the library gives, in words, each written once. A report is a
 // reason with its details filled in: "%1" and "%2" in the text take the
-// first and second detail, "%P2" the parity that a code names, "%S1" an
-// "s" unless the number is 1, and "%O2" on for 1 and off for 0.
+// first and second detail, "%P2" the parity that a code names, "%T3" the
+// stop bits that a code names, "%S1" an "s" unless the number is 1, and
+// "%O2" on for 1 and off for 0.
 #pragma once
 
 #include "RS232.h"

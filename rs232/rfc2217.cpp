@@ -38,6 +38,17 @@ int StopSizeNumber(StopBits stopBits)
     return 1;
 }
 
+// A stop size as the library codes it; -1 for a size the protocol lacks.
+int StopBitsCode(int stopSize)
+{
+    switch (stopSize) {
+    case 1: return static_cast<int>(StopBits::One);
+    case 2: return static_cast<int>(StopBits::Two);
+    case 3: return static_cast<int>(StopBits::OneAndAHalf);
+    default: return -1;
+    }
+}
+
 } // namespace
 
 std::vector<unsigned char> BaudRateValue(std::uint32_t rate)
@@ -309,11 +320,7 @@ bool ComPortClient::settingsAnswered() const { return baudRate_ && dataSize_ && 
 
 std::optional<Said> ComPortClient::settingsRefusal(const LineSettings& asked) const
 {
-    if (!CloseEnough(*baudRate_, asked.baudRate))
-        return Said{Reason::BaudRateOff, {std::to_string(asked.baudRate), std::to_string(*baudRate_)}};
-    if (*dataSize_ != asked.dataBits || *parity_ != ParityNumber(asked.parity) || *stopSize_ != StopSizeNumber(asked.stopBits))
-        return Said{Reason::RefusesSettings, {std::to_string(asked.dataBits), std::to_string(static_cast<int>(asked.parity))}};
-    return std::nullopt;
+    return HeldAgainstAsked({*baudRate_, *parity_ - 1, *dataSize_, StopBitsCode(*stopSize_)}, asked);
 }
 
 void ComPortClient::setControl(Control control) { sendComPort(kSetControl, {static_cast<unsigned char>(control)}); }

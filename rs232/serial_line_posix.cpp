@@ -102,11 +102,25 @@ std::int64_t HeldSpeed(int fd, const TtySettings& settings)
 // Mark and space parity: the parity bit stuck at 1 or 0.
 constexpr tcflag_t kStickParity = CMSPAR;
 
-// The bits that say what a character on the line looks like.
-tcflag_t FrameBits(tcflag_t cflag)
+// What a tty holds, in the library's codes.
+HeldSettings Held(int fd, const TtySettings& settings)
 {
-    const tcflag_t parity = (cflag & PARENB) ? (cflag & (PARENB | PARODD | kStickParity)) : 0;
-    return (cflag & (CSIZE | CSTOPB)) | parity;
+    const tcflag_t cflag = settings.c_cflag;
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    int dataBits = 8;
+    for (int size = 0; size < 4; ++size) {
+        if ((cflag & CSIZE) == kSizes[size])
+            dataBits = 5 + size;
+    }
+    int parity = static_cast<int>(Parity::None);
+    if (cflag & PARENB) {
+        const bool odd = cflag & PARODD;
+        const bool stuck = cflag & kStickParity;
+        parity = static_cast<int>(stuck ? (odd ? Parity::Mark : Parity::Space) : (odd ? Parity::Odd : Parity::Even));
+    }
+    // A UART sends its "two" stop bits as one and a half after 5 data bits.
+    const StopBits stopBits = !(cflag & CSTOPB) ? StopBits::One : dataBits == 5 ? StopBits::OneAndAHalf : StopBits::Two;
+    return {HeldSpeed(fd, settings), parity, dataBits, static_cast<int>(stopBits)};
 }
 
 // Raw, 8-bit clean, no flow control, the receiver on and the modem's carrier
@@ -136,10 +150,6 @@ void Configure(TtySettings* device, const LineSettings& settings)
     device->c_cc[VTIME] = 0;
 }
 
-Said Refused(const LineSettings& settings)
-{
-    return {Reason::RefusesSettings, {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
-}
 
 } // namespace
 
@@ -209,12 +219,9 @@ public:
         // pseudo-terminal keeps 8 data bits and no parity, a USB adapter rounds
         // a rate to one it can make; what it holds tells.
         TtySettings held{};
-        if (!CurrentTty().getSettings(fd_, &held) || FrameBits(held.c_cflag) != FrameBits(asked.c_cflag))
-            return Refused(settings);
-        const std::int64_t made = HeldSpeed(fd_, held);
-        if (!CloseEnough(made, settings.baudRate))
-            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(made)}};
-        return std::nullopt;
+        if (!CurrentTty().getSettings(fd_, &held))
+            return Said{Reason::CannotSetUp, {SystemError(errno)}};
+        return HeldAgainstAsked(Held(fd_, held), settings);
     }
 
     bool stillThere() override

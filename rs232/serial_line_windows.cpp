@@ -199,12 +199,11 @@ public:
         // What the driver holds tells what it made of the settings.
         DCB held{};
         held.DCBlength = sizeof held;
-        if (!api.getState(handle_, &held) || held.ByteSize != asked.ByteSize || held.Parity != asked.Parity
-            || held.StopBits != asked.StopBits)
-            return Said{Reason::RefusesSettings,
-                        {std::to_string(settings.dataBits), std::to_string(static_cast<int>(settings.parity))}};
-        if (!CloseEnough(held.BaudRate, settings.baudRate))
-            return Said{Reason::BaudRateOff, {std::to_string(settings.baudRate), std::to_string(held.BaudRate)}};
+        if (!api.getState(handle_, &held))
+            return Said{Reason::CannotSetUp, {SystemMessage(::GetLastError())}};
+        // The DCB numbers parity and stop bits as the library's codes do.
+        if (std::optional<Said> refusal = HeldAgainstAsked({held.BaudRate, held.Parity, held.ByteSize, held.StopBits}, settings))
+            return refusal;
         // A ReadFile returns at once with what waits. A WriteFile may take the
         // byte's own time on the wire, and the send timeout beyond it; a
         // timeout of 0 adds nothing. (Both write totals 0 would mean no limit.)

@@ -100,8 +100,10 @@ private slots:
                               << "COM1 (%1): the port is busy: program %2 has it locked ("
                               << "COM1 (%1): port je obsazený: zamkl ho program %2 (";
         QTest::newRow("refused settings") << "1 COM1" << "1 odd" << "1 buffer" << false << ""
-                                          << "COM1 (%1): refuses these line settings: 8 data bits with odd parity"
-                                          << "COM1 (%1): odmítá toto nastavení linky: 8 datových bitů, lichá parita";
+                                          << "COM1 (%1): refuses these line settings: it runs at 8 data bits, no parity, "
+                                             "1 stop bit; asked 8 data bits, odd parity, 1 stop bit"
+                                          << "COM1 (%1): odmítá toto nastavení linky: běží s 8 datovými bity, bez parity, "
+                                             "1 stop bit; požadováno 8 datových bitů, lichá parita, 1 stop bit";
         QTest::newRow("port 0") << "8 COM8" << "0 no parity" << "1 buffer" << false << ""
                                 << "The port \"8 COM8\" names no port: the port is its number And 7, which is 0. "
                                    "Pick COM1 to COM7."

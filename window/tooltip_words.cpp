@@ -63,7 +63,9 @@ QString ReasonInWords(std::int32_t code, const QStringList& parts)
     case RS232_NOT_A_SERIAL_PORT: return Tooltips::tr("is not a serial port: %1").arg(detail(1));
     case RS232_CANNOT_SET_UP: return Tooltips::tr("cannot be set up: %1").arg(detail(1));
     case RS232_REFUSES_SETTINGS:
-        return Tooltips::tr("refuses these line settings: %1 data bits with %2").arg(detail(1), ParityName(detail(2)));
+        return Tooltips::tr("refuses these line settings: it runs at %1 data bits, %2, %3; asked %4 data bits, %5, %6")
+            .arg(detail(1), ParityName(detail(2)), StopBitsName(detail(3).toShort()), detail(4), ParityName(detail(5)),
+                 StopBitsName(detail(6).toShort()));
     case RS232_REFUSES_BAUD_RATE: return Tooltips::tr("refuses the baud rate %1: %2").arg(detail(1), detail(2));
     case RS232_REFUSES_BAUD_RATE_OR_SETTINGS:
         return Tooltips::tr("refuses the baud rate %1 or these line settings: %2").arg(detail(1), detail(2));

@@ -143,8 +143,8 @@
         <translation>nelze nastavit: %1</translation>
     </message>
     <message>
-        <source>refuses these line settings: %1 data bits with %2</source>
-        <translation>odmítá toto nastavení linky: %1 datových bitů, %2</translation>
+        <source>refuses these line settings: it runs at %1 data bits, %2, %3; asked %4 data bits, %5, %6</source>
+        <translation>odmítá toto nastavení linky: běží s %1 datovými bity, %2, %3; požadováno %4 datových bitů, %5, %6</translation>
     </message>
     <message>
         <source>refuses the baud rate %1: %2</source>

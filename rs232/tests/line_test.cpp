@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "line_settings.h"
+#include "mismatches.h"
 #include "port_names.h"
 #include "pseudo_terminal.h"
+#include "report.h"
 #include "serial_line.h"
 #include "tty.h"
 
@@ -101,6 +103,18 @@ public:
 
     long uartBaudBase(int) override { return baudBase; }
 
+    bool getSettings(int fd, TtySettings* settings) override
+    {
+        if (!Tty::getSettings(fd, settings))
+            return false;
+        if (holds)
+            *settings = *holds;
+        return true;
+    }
+
+    // What the driver holds whatever it is asked, when set.
+    std::optional<TtySettings> holds;
+
     std::int32_t (*makes)(std::int32_t) = nullptr;
     long baudBase = 0;
     long queued = 0;
@@ -155,6 +169,41 @@ INSTANTIATE_TEST_SUITE_P(
         Rounding{"uartDividesItsClockForMidi", 31250, [](std::int32_t rate) { return rate; }, 115200, 28800},
         Rounding{"uartDividesItsClockFor74880", 74880, [](std::int32_t rate) { return rate; }, 115200, 57600},
         Rounding{"uartMakes2400Exactly", 2400, [](std::int32_t rate) { return rate; }, 115200, 0}));
+
+// A tty that holds what its driver made of the settings, in termios' bits.
+TtySettings TtyHolding(const HeldSettings& held)
+{
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    static constexpr tcflag_t kParities[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR, PARENB | CMSPAR};
+    TtySettings settings{};
+    settings.c_cflag = CREAD | CLOCAL | BOTHER | kSizes[held.dataBits - 5] | kParities[held.parity]
+        | (held.stopBits != 0 ? CSTOPB : 0);
+    settings.c_ispeed = settings.c_ospeed = static_cast<speed_t>(held.baudRate);
+    return settings;
+}
+
+class TtyMismatchTest : public testing::TestWithParam<Mismatch> {};
+
+TEST_P(TtyMismatchTest, WhatTheDriverHoldsIsCheckedAgainstWhatWasAsked)
+{
+    const Mismatch& row = GetParam();
+    PseudoTerminal cable;
+    DriverDouble driver;
+    driver.holds = TtyHolding(row.held);
+    SerialLine line(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(line.open(cable.device(), row.asked, 100ms), row.details.empty());
+    testing::internal::GetCapturedStderr();
+    const LastReport last = LastReportFor(1);
+    if (!row.details.empty()) {
+        ASSERT_TRUE(last.said);
+        EXPECT_EQ(last.said->reason, row.reason);
+        EXPECT_EQ(last.said->details, row.details);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TtyMismatchTest, testing::ValuesIn(Mismatches()),
+                         [](const testing::TestParamInfo<Mismatch>& row) { return std::string(row.param.name); });
 
 // What the device still holds goes out at the rate it was sent at: a
 // change of settings, and the device's own settings put back at close,

@@ -2,6 +2,7 @@
 // The telnet and Com Port Control conversation, byte for byte, against a
 // scripted server: what goes on the wire, what the server's words do, and
 // what comes out as data.
+#include "mismatches.h"
 #include "rfc2217.h"
 
 #include <gtest/gtest.h>
@@ -81,42 +82,32 @@ Bytes Answers(Bytes rate, unsigned char size = 8, unsigned char parity = 1, unsi
     return wire;
 }
 
-struct Answer {
-    const char* name;
-    Bytes stream;
-    std::optional<Reason> refusal;
-    std::vector<std::string> details;
-};
+class ServerAnswers : public testing::TestWithParam<Mismatch> {};
 
-void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
-
-class ServerAnswers : public testing::TestWithParam<Answer> {};
-
+// The server's answers in the protocol's numbers: parity from 1, stop sizes
+// 1 one, 2 two, 3 one and a half.
 TEST_P(ServerAnswers, OpenOnlyWhenTheyAreWhatWasAsked)
 {
-    const LineSettings asked{2400, Parity::None, 8, StopBits::One};
+    const Mismatch& row = GetParam();
+    static constexpr unsigned char kStopSizes[] = {1, 3, 2};
+    const std::vector<unsigned char> rate = BaudRateValue(static_cast<std::uint32_t>(row.held.baudRate));
     ComPortClient client;
-    client.askSettings(asked);
-    const Bytes data = Received(client, GetParam().stream);
+    client.askSettings(row.asked);
+    const Bytes data = Received(client, Answers(Bytes(rate.begin(), rate.end()), static_cast<unsigned char>(row.held.dataBits),
+                                                static_cast<unsigned char>(row.held.parity + 1),
+                                                kStopSizes[row.held.stopBits]));
     EXPECT_TRUE(data.empty());
     ASSERT_TRUE(client.settingsAnswered());
-    const std::optional<Said> refusal = client.settingsRefusal(asked);
-    ASSERT_EQ(refusal.has_value(), GetParam().refusal.has_value());
+    const std::optional<Said> refusal = client.settingsRefusal(row.asked);
+    ASSERT_EQ(refusal.has_value(), !row.details.empty());
     if (refusal) {
-        EXPECT_EQ(refusal->reason, *GetParam().refusal);
-        EXPECT_EQ(refusal->details, GetParam().details);
+        EXPECT_EQ(refusal->reason, row.reason);
+        EXPECT_EQ(refusal->details, row.details);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ServerAnswers,
-    testing::Values(Answer{"same", Answers({0, 0, 0x09, 0x60}), std::nullopt, {}},
-                    Answer{"withinTwoPercent", Answers({0, 0, 0x09, 0x7F}), std::nullopt, {}},
-                    Answer{"otherRate", Answers({0, 0, 0x25, 0x80}), Reason::BaudRateOff, {"2400", "9600"}},
-                    Answer{"sevenBits", Answers({0, 0, 0x09, 0x60}, 7), Reason::RefusesSettings, {"8", "0"}},
-                    Answer{"evenParity", Answers({0, 0, 0x09, 0x60}, 8, 3), Reason::RefusesSettings, {"8", "0"}},
-                    Answer{"twoStopBits", Answers({0, 0, 0x09, 0x60}, 8, 1, 2), Reason::RefusesSettings, {"8", "0"}}),
-    [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, ServerAnswers, testing::ValuesIn(Mismatches()),
+                         [](const testing::TestParamInfo<Mismatch>& row) { return std::string(row.param.name); });
 
 TEST(ComPortClient, AnAnswerIsAwaitedUntilAllFourCame)
 {

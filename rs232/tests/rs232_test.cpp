@@ -386,7 +386,7 @@ TEST(Rs232Words, ReasonsComeAsCodesWithTheDeviceAndTheDetails)
     EXPECT_EQ(OPENCOM(6, 9600, 2, 7, 0, 100, 1), 0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(COMREASON(6, RS232_LAST_REPORT, parts, sizeof parts), RS232_REFUSES_SETTINGS);
-    EXPECT_EQ(Parts(parts, sizeof parts), (std::vector<std::string>{cable.device(), "7", "2"}));
+    EXPECT_EQ(Parts(parts, sizeof parts), (std::vector<std::string>{cable.device(), "8", "0", "0", "7", "2", "0"}));
 
     EXPECT_EQ(COMREASON(6, RS232_DEVICE_NOW, parts, sizeof parts), RS232_NO_REASON);
     EXPECT_EQ(Parts(parts, sizeof parts), std::vector<std::string>{cable.device()}) << "a device, no description";

@@ -6,6 +6,7 @@
 // not tell, and a write that times out.
 #include "comm_api.h"
 #include "line_settings.h"
+#include "mismatches.h"
 #include "port_list.h"
 #include "port_names.h"
 #include "report.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -32,6 +34,12 @@ public:
     BOOL getState(HANDLE, DCB* settings) override
     {
         *settings = state;
+        if (holds) {
+            settings->BaudRate = static_cast<DWORD>(holds->baudRate);
+            settings->ByteSize = static_cast<BYTE>(holds->dataBits);
+            settings->Parity = static_cast<BYTE>(holds->parity);
+            settings->StopBits = static_cast<BYTE>(holds->stopBits);
+        }
         return TRUE;
     }
     // As real drivers do, it refuses XON and XOFF that are the same.
@@ -78,6 +86,9 @@ public:
     }
 
     static inline const HANDLE kHandle = reinterpret_cast<HANDLE>(0x4321);
+    // What the driver holds whatever it is asked, when set; the DCB numbers
+    // parity and stop bits as the library's codes do.
+    std::optional<HeldSettings> holds;
     DCB state = LeftByTheLastProgram();
     std::wstring opened;
     DWORD clearError = 0;
@@ -207,6 +218,24 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsDevicePath,
                                          DevicePath{"com10", "COM10", L"\\\\.\\COM10"},
                                          DevicePath{"givenWhole", "\\\\.\\COM12", L"\\\\.\\COM12"}),
                          [](const testing::TestParamInfo<DevicePath>& info) { return info.param.name; });
+
+class WindowsMismatch : public WindowsDriver, public testing::WithParamInterface<Mismatch> {};
+
+TEST_P(WindowsMismatch, WhatTheDriverHoldsIsCheckedAgainstWhatWasAsked)
+{
+    const Mismatch& row = GetParam();
+    driver.holds = row.held;
+    EXPECT_EQ(line.open("COM3", row.asked, 100ms), row.details.empty()) << lastReport();
+    const LastReport last = LastReportFor(kPort);
+    if (!row.details.empty()) {
+        ASSERT_TRUE(last.said);
+        EXPECT_EQ(last.said->reason, row.reason);
+        EXPECT_EQ(last.said->details, row.details);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowsMismatch, testing::ValuesIn(Mismatches()),
+                         [](const testing::TestParamInfo<Mismatch>& row) { return std::string(row.param.name); });
 
 // Windows keeps a COM number to its device: a COMn that is not there now,
 // even after it was opened on a device, is asked for as itself and never

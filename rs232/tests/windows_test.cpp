@@ -89,7 +89,8 @@ TEST_F(WindowsLine, SettingsAreReadBackAfterTheyAreSet)
     // Wine: a pseudo-terminal keeps 8 data bits and no parity, and the
     // driver's settings say so.
     EXPECT_EQ(OPENCOM(1, 9600, 2, 7, 0, 100, 1), 0);
-    EXPECT_EQ(LastReport(1), "COM1 (COM1): refuses these line settings: 7 data bits with even parity");
+    EXPECT_EQ(LastReport(1), "COM1 (COM1): refuses these line settings: it runs at 8 data bits, no parity, 1 stop bit; "
+                             "asked 7 data bits, even parity, 1 stop bit");
 
     // Wine: a rate that is not standard reads back as 38400, more than 2 % off.
     EXPECT_EQ(OPENCOM(1, 31250, 0, 8, 0, 100, 1), 0);

@@ -14,8 +14,12 @@ private slots:
     void everyReasonReadsAsTheLibraryWritesIt_data()
     {
         QTest::addColumn<QStringList>("details");
-        QTest::newRow("one, even parity") << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-        QTest::newRow("several, no parity") << QStringList{QStringLiteral("3"), QStringLiteral("0")};
+        QTest::newRow("one, even parity, one and a half")
+            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
+                           QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
+        QTest::newRow("several, no parity, one against two")
+            << QStringList{QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"),
+                           QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("2")};
     }
 
     void everyReasonReadsAsTheLibraryWritesIt()
