@@ -49,6 +49,7 @@ BoardWindow::BoardWindow(const QString& device)
     register_ = new RegisterDiagram;
     for (Diagram* diagram : {static_cast<Diagram*>(wire_), static_cast<Diagram*>(register_)}) {
         auto* heading = new QLabel(diagram->accessibleName());
+        heading->setIndent(GlyphInset(heading->font()));
         heading->setBuddy(diagram);
         pictures->addWidget(heading);
         pictures->addWidget(diagram);

@@ -71,6 +71,8 @@ QString KindLabel(const WireBit& bit)
 
 } // namespace
 
+int GlyphInset(const QFont& font) { return std::max(0, -QFontMetrics(font).minLeftBearing()); }
+
 Diagram::Diagram(const QString& name, QWidget* parent) : QWidget(parent)
 {
     InstallAccessibleInterface<Diagram, AccessibleDiagram>();
@@ -209,7 +211,8 @@ void RegisterDiagram::paintEvent(QPaintEvent*)
 
     // One column before the first step, holding what the outputs held.
     const std::vector<RegisterStep> steps = LatchSteps(arrival_->chipBefore, *arrival_->latched);
-    const double labels = metrics.horizontalAdvance(QCoreApplication::translate("Diagrams", "strobe")) + line;
+    const double inset = GlyphInset(font());
+    const double labels = inset + metrics.horizontalAdvance(QCoreApplication::translate("Diagrams", "strobe")) + line;
     const double step = (area.width() - labels) / double(steps.size() + 1);
     const double rowHeight = area.height() / kRows;
     const auto x = [&](std::size_t column) { return area.left() + labels + step * double(column); };
@@ -223,7 +226,7 @@ void RegisterDiagram::paintEvent(QPaintEvent*)
         const double low = top + rowHeight * 0.8;
         const QString name = row < kLineRows ? names[row] : QStringLiteral("Q%1").arg(row - kLineRows + 1);
         painter.setPen(text);
-        painter.drawText(QRectF(area.left(), top, labels, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, name);
+        painter.drawText(QRectF(area.left() + inset, top, labels, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, name);
         const auto level = [&](const RegisterStep& at) {
             switch (row) {
             case 0: return at.data;

@@ -14,6 +14,11 @@
 
 #include <optional>
 
+// How far right of where a label starts its first glyph must stand, so
+// that no glyph of the font reaches left of it: a glyph may draw left of its
+// origin by its left bearing, which some fonts (and Wine's) have negative.
+int GlyphInset(const QFont& font);
+
 class Diagram : public QWidget {
     Q_OBJECT
 

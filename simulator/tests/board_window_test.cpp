@@ -2,6 +2,7 @@
 // The board's window after bytes arrive: its lamps as accessibility tools
 // see them, the byte latched, and the log of what came and what went back.
 #include "board_window.h"
+#include "diagrams.h"
 #include "lamp.h"
 
 #include <QAccessible>
@@ -89,6 +90,38 @@ private slots:
         QCOMPARE(shift->text(QAccessible::Description),
                  QStringLiteral("data 1 0 0 0 0 1 1 0 clocked in, most significant bit first, then the strobe: "
                                 "Q1–Q8 0 1 1 0 0 0 0 1 (Q2 Q3 Q8 lit)"));
+    }
+
+    // A glyph may reach left of where its text starts (a negative left
+    // bearing: italics, and the fonts Wine draws with); the headings and the
+    // register's row names start far enough in that none is cut at the edge.
+    void labelsKeepTheirFirstGlyphWhole_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("the application's") << QApplication::font();
+        QFont italic(QStringLiteral("Liberation Serif"), 16);
+        italic.setItalic(true);
+        QTest::newRow("an italic with negative bearings") << italic;
+    }
+
+    void labelsKeepTheirFirstGlyphWhole()
+    {
+        QFETCH(QFont, font);
+        QApplication::setFont(font);
+        BoardWindow window(QStringLiteral("/dev/pts/9"));
+        QStringList headings;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->buddy())
+                continue;
+            headings << label->text();
+            QVERIFY2(label->indent() + label->fontMetrics().boundingRect(label->text()).left() >= 0,
+                     qPrintable(label->text()));
+        }
+        QCOMPARE(headings, (QStringList{QStringLiteral("On the wire"), QStringLiteral("In the register")}));
+        const QFontMetrics metrics(font);
+        for (const char* name : {"data", "clock", "strobe", "Q1", "Q8"})
+            QVERIFY2(GlyphInset(font) + metrics.boundingRect(QString::fromLatin1(name)).left() >= 0, name);
+        QApplication::setFont(QFont());
     }
 };
 
