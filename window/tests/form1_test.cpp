@@ -274,8 +274,10 @@ private slots:
 
     void tabCyclesThroughTheControls()
     {
-        const QStringList cycle = {"Text4",  "Command2", "Command1", "Combo6",   "Combo5",   "Combo4", "Combo3",
-                                   "Combo2", "Combo1",   "Command3", "Command4", "Command5", "Text1"};
+        // window/tab_order.txt, as the build read it.
+        const QStringList order = QStringLiteral(TAB_ORDER).split(QLatin1Char(' '));
+        QCOMPARE(order.size(), 13);
+        const QStringList cycle = order.mid(1) + order.mid(0, 1);
         control<TextView>("Text1")->setFocus();
         for (const QString& next : cycle) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
