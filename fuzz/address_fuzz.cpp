@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The network address parser: whatever a user types into RS232_COMn, an
 // address it takes is one, and written out again it reads the same.
-#include "rfc2217.h"
+#include "network_address.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,7 @@
 // whole and cut into pieces: the data it hands out, the answers it sends
 // and what it learns must not depend on how the network cut the stream.
 // The first byte chooses the cuts; the rest is the stream.
-#include "com_port_server.h"
-#include "rfc2217.h"
+#include "com_port_control.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,14 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     Check(wholeClient.outgoing().size() <= 4 * (size + 64) + 256);
 
-    ComPortServer wholeServer(9600);
-    ComPortServer cutServer(9600);
+    ComPortServer wholeServer(9600, "fuzz", kClearToSend);
+    ComPortServer cutServer(9600, "fuzz", kClearToSend);
     Check(Feed(wholeServer, stream, size, seed, 0) == Feed(cutServer, stream, size, seed, longest));
     Check(wholeServer.outgoing() == cutServer.outgoing());
     Check(wholeServer.baud() == cutServer.baud());
-    const FrameShape wholeShape = wholeServer.shape();
-    const FrameShape cutShape = cutServer.shape();
-    Check(wholeShape.dataBits == cutShape.dataBits && wholeShape.parity == cutShape.parity
-          && wholeShape.stopBits == cutShape.stopBits);
+    Check(wholeServer.frame() == cutServer.frame());
     return 0;
 }

@@ -3,6 +3,7 @@
 // into what is asked of the device.
 #pragma once
 
+#include "frame.h"
 #include "reasons.h"
 
 #include <chrono>
@@ -10,9 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-enum class Parity { None, Odd, Even, Mark, Space };
-enum class StopBits { One, OneAndAHalf, Two };
 
 struct LineSettings {
     std::int32_t baudRate;

@@ -17,9 +17,6 @@
 #include <variant>
 #include <vector>
 
-// The input lines of the modem, in the bits of its status register.
-enum InputLineBit : int { kClearToSend = 16, kDataSetReady = 32, kRingIndicator = 64, kCarrierDetect = 128 };
-
 class Link {
 public:
     virtual ~Link() = default;

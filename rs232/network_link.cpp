@@ -4,6 +4,7 @@
 // arrives while an open waits for the server's answers is kept for it.
 #include "network_link.h"
 
+#include "com_port_control.h"
 #include "socket.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "link.h"
-#include "rfc2217.h"
+#include "network_address.h"
 
 #include <chrono>
 #include <string>
@@ -15,9 +15,6 @@
 // settings.
 constexpr std::chrono::milliseconds kConnectTimeout{2000};
 constexpr std::chrono::milliseconds kAnswerTimeout{2000};
-
-// What the port list and COMDEVICE say of a network address.
-constexpr char kNetworkPortDescription[] = "a serial port over the network";
 
 // Connects to the server that device names, and agrees on the options; or
 // why it cannot.

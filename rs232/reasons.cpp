@@ -81,6 +81,8 @@ std::string StopBitsName(const std::string& code)
 
 } // namespace
 
+const char kNetworkPortDescription[] = "a serial port over the network";
+
 std::string Words(const Said& said, const std::string& device)
 {
     std::string words;

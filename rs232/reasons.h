@@ -60,6 +60,9 @@ struct Said {
     std::vector<std::string> details;
 };
 
+// What the port list and COMDEVICE say of a network address.
+extern const char kNetworkPortDescription[];
+
 // The reason in words, its details in place, and the device where the text
 // names it ("%D").
 std::string Words(const Said& said, const std::string& device = {});

@@ -4,7 +4,7 @@
 #include "serial_line.h"
 
 #include "network_link.h"
-#include "rfc2217.h"
+#include "network_address.h"
 #include "report.h"
 
 SerialLine::SerialLine(int number) : number_(number) {}

@@ -5,6 +5,7 @@
 #include "poll_within.h"
 #include "port_lock.h"
 #include "tty.h"
+#include "tty_frame.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,28 +100,11 @@ std::int64_t HeldSpeed(int fd, const TtySettings& settings)
     return (base + divisor / 2) / divisor;
 }
 
-// Mark and space parity: the parity bit stuck at 1 or 0.
-constexpr tcflag_t kStickParity = CMSPAR;
-
 // What a tty holds, in the library's codes.
 HeldSettings Held(int fd, const TtySettings& settings)
 {
-    const tcflag_t cflag = settings.c_cflag;
-    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    int dataBits = 8;
-    for (int size = 0; size < 4; ++size) {
-        if ((cflag & CSIZE) == kSizes[size])
-            dataBits = 5 + size;
-    }
-    int parity = static_cast<int>(Parity::None);
-    if (cflag & PARENB) {
-        const bool odd = cflag & PARODD;
-        const bool stuck = cflag & kStickParity;
-        parity = static_cast<int>(stuck ? (odd ? Parity::Mark : Parity::Space) : (odd ? Parity::Odd : Parity::Even));
-    }
-    // A UART sends its "two" stop bits as one and a half after 5 data bits.
-    const StopBits stopBits = !(cflag & CSTOPB) ? StopBits::One : dataBits == 5 ? StopBits::OneAndAHalf : StopBits::Two;
-    return {HeldSpeed(fd, settings), parity, dataBits, static_cast<int>(stopBits)};
+    const Frame frame = FrameOfTty(settings.c_cflag);
+    return {HeldSpeed(fd, settings), static_cast<int>(frame.parity), frame.dataBits, static_cast<int>(frame.stopBits)};
 }
 
 // Raw, 8-bit clean, no flow control, the receiver on and the modem's carrier
@@ -131,25 +115,11 @@ void Configure(TtySettings* device, const LineSettings& settings)
     device->c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     device->c_oflag &= ~tcflag_t(OPOST);
     device->c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    device->c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | kStickParity | CSTOPB | CRTSCTS);
-    device->c_cflag |= CLOCAL | CREAD;
-    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    device->c_cflag |= kSizes[settings.dataBits - 5];
-    // termios has no one and a half; with 5 data bits a UART sends its "two"
-    // stop bits as one and a half.
-    if (settings.stopBits != StopBits::One)
-        device->c_cflag |= CSTOPB;
-    switch (settings.parity) {
-    case Parity::Odd: device->c_cflag |= PARENB | PARODD; break;
-    case Parity::Even: device->c_cflag |= PARENB; break;
-    case Parity::Mark: device->c_cflag |= PARENB | PARODD | kStickParity; break;
-    case Parity::Space: device->c_cflag |= PARENB | kStickParity; break;
-    case Parity::None: break;
-    }
+    device->c_cflag &= ~tcflag_t(kTtyFrameBits | CRTSCTS);
+    device->c_cflag |= CLOCAL | CREAD | TtyFrameBits({settings.dataBits, settings.parity, settings.stopBits});
     device->c_cc[VMIN] = 1;
     device->c_cc[VTIME] = 0;
 }
-
 
 } // namespace
 

@@ -17,7 +17,7 @@
 // What the board makes of bytes that the terminal sent with its rate (0
 // when the line cannot tell) and frame: what to send back.
 using Arrivals = std::function<std::string(const unsigned char* bytes, std::size_t count, int terminalBaud,
-                                           const FrameShape& shape)>;
+                                           const Frame& shape)>;
 
 // A line that serves while it lives, and the name under which the terminal
 // opens it; or, where it cannot be made, null and why.

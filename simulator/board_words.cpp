@@ -121,11 +121,7 @@ QString SettingsDifferInWords(const LineSetup& terminal, const LineSetup& board)
     return Diagrams::tr("settings differ: %1").arg(differences.join(QStringLiteral("; ")));
 }
 
-QString FrameInWords(const FrameShape& shape)
-{
-    static const char kLetters[] = "NOEMS";
-    return QStringLiteral("%1%2%3").arg(shape.dataBits).arg(QLatin1Char(kLetters[static_cast<int>(shape.parity)])).arg(shape.stopBits);
-}
+QString FrameInWords(const Frame& shape) { return QString::fromStdString(FrameText(shape)); }
 
 QString GarbledInWords() { return Diagrams::tr("a byte arrived garbled beyond reading (framing error)"); }
 

@@ -23,7 +23,7 @@ QString ArrivalInShort(const Arrival& arrival);
 QString ListeningInWords(int baud);
 QString SettingsDifferInWords(const LineSetup& terminal, const LineSetup& board);
 // A frame as a lesson writes it: 8N1, 7E1.
-QString FrameInWords(const FrameShape& shape);
+QString FrameInWords(const Frame& shape);
 QString GarbledInWords();
 // "received 44, answered "44 = 00101100"", the reply without its CR LF.
 QString LatchedInWords(std::uint8_t byte, const std::string& reply);

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -84,21 +83,6 @@ QString Option(const QStringList& arguments, const QString& name)
 {
     const qsizetype at = arguments.indexOf(name);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
-}
-
-// A frame as a lesson writes it: 8N1, 7E1, 5N1.5.
-std::optional<FrameShape> FrameFromText(const QString& text)
-{
-    static const QRegularExpression kFrame(QStringLiteral("^([5-8])([NOEMS])(1|1\\.5|2)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = kFrame.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    FrameShape shape;
-    shape.dataBits = match.captured(1).toInt();
-    shape.parity = static_cast<FrameParity>(QStringLiteral("NOEMS").indexOf(match.captured(2).toUpper()));
-    shape.stopBits = match.captured(3) == QLatin1String("1") ? 1 : 2;
-    return shape;
 }
 
 int Refuse(const QString& words)
@@ -170,9 +154,9 @@ int main(int argc, char** argv)
             return Refuse(BoardConsole::tr("picaxe-board: --baud needs a rate above 0, not %1").arg(baud));
         listenBaud = baud.toInt();
     }
-    std::optional<FrameShape> listenFrame;
+    std::optional<Frame> listenFrame;
     if (const QString frame = Option(arguments, QStringLiteral("--frame")); !frame.isEmpty()) {
-        listenFrame = FrameFromText(frame);
+        listenFrame = FrameFromText(frame.toStdString());
         if (!listenFrame)
             return Refuse(BoardConsole::tr("picaxe-board: --frame needs data bits 5 to 8, a parity N, O, E, M or S "
                                            "and stop bits 1, 1.5 or 2, such as 8N1, not %1").arg(frame));
@@ -194,7 +178,7 @@ int main(int argc, char** argv)
     // Nothing arrives before the event loop runs, by when the session is there.
     std::unique_ptr<BoardSession> session;
     const Arrivals arrivals = [&session](const unsigned char* bytes, std::size_t count, int terminalBaud,
-                                         const FrameShape& shape) {
+                                         const Frame& shape) {
         return session->arrived(bytes, count, terminalBaud, shape);
     };
     const ServedLine served = networkPort.isEmpty() && terminalAt < 0

@@ -3,7 +3,7 @@
 // asks and no other computer reaches it.
 #include "board_line.h"
 
-#include "com_port_server.h"
+#include "com_port_control.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -39,7 +39,9 @@ private:
                 drop();
             socket_ = next;
             socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            conversation_ = std::make_unique<ComPortServer>(baud_);
+            // A board's cable has CTS, DSR and DCD active.
+            conversation_ = std::make_unique<ComPortServer>(static_cast<std::uint32_t>(baud_), "picaxe-board",
+                                                            kClearToSend | kDataSetReady | kCarrierDetect);
             connect(socket_, &QTcpSocket::readyRead, this, &Rfc2217Line::read);
             flush();
         }
@@ -52,7 +54,8 @@ private:
         conversation_->receive(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                static_cast<std::size_t>(bytes.size()), data);
         if (!data.empty()) {
-            for (const char byte : arrivals_(data.data(), data.size(), conversation_->baud(), conversation_->shape()))
+            for (const char byte : arrivals_(data.data(), data.size(), static_cast<int>(conversation_->baud()),
+                                                conversation_->frame()))
                 conversation_->sendData(static_cast<unsigned char>(byte));
         }
         flush();

@@ -8,7 +8,7 @@ bool SetupsDiffer(const LineSetup& sender, const LineSetup& receiver)
 }
 
 std::string BoardSession::arrived(const unsigned char* bytes, std::size_t count, int terminalBaud,
-                                  const FrameShape& shape)
+                                  const Frame& shape)
 {
     // A board with no rate or frame of its own listens with the terminal's.
     const int sendBaud = terminalBaud > 0 ? terminalBaud : listenBaud_.value_or(9600);

@@ -16,7 +16,7 @@
 // A rate and a frame: how one end of the line sends, or the other listens.
 struct LineSetup {
     int baud;
-    FrameShape shape;
+    Frame shape;
 };
 
 // True when a UART with the one setup garbles what the other sends. Extra
@@ -26,7 +26,7 @@ bool SetupsDiffer(const LineSetup& sender, const LineSetup& receiver);
 // One byte from the line and all that the board made of it.
 struct Arrival {
     std::uint8_t sent;
-    FrameShape shape;
+    Frame shape;
     // The terminal's rate and the board's.
     int sendBaud;
     int listenBaud;
@@ -54,18 +54,18 @@ public:
 
     // listenBaud and listenFrame: the rate and frame the board listens
     // with; none takes the terminal's.
-    BoardSession(std::optional<int> listenBaud, View& view, std::optional<FrameShape> listenFrame = std::nullopt)
+    BoardSession(std::optional<int> listenBaud, View& view, std::optional<Frame> listenFrame = std::nullopt)
         : listenBaud_(listenBaud), listenFrame_(listenFrame), view_(view)
     {
     }
 
     // Bytes from the line, sent at the terminal's rate (0: unknown, taken
     // as the board's) and in its frame; what to send back.
-    std::string arrived(const unsigned char* bytes, std::size_t count, int terminalBaud, const FrameShape& shape = {});
+    std::string arrived(const unsigned char* bytes, std::size_t count, int terminalBaud, const Frame& shape = {});
 
 private:
     std::optional<int> listenBaud_;
-    std::optional<FrameShape> listenFrame_;
+    std::optional<Frame> listenFrame_;
     View& view_;
     Cd4094 chip_;
     // The terminal's setup last said to differ; none when it matched.

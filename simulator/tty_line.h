@@ -11,7 +11,7 @@ struct TtyLine {
     int baudRate;
     // A pseudo-terminal carries the stop bits, and always says 8 data bits
     // and no parity.
-    FrameShape shape;
+    Frame shape;
     // No echo, no line editing, no CR/LF translation, no software flow
     // control, and the receiver on.
     bool raw;

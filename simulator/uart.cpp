@@ -5,37 +5,37 @@
 
 namespace {
 
-bool ParityBit(std::uint8_t byte, const FrameShape& shape)
+bool ParityBit(std::uint8_t byte, const Frame& shape)
 {
     int ones = 0;
     for (int bit = 0; bit < shape.dataBits; ++bit)
         ones += (byte >> bit) & 1;
     switch (shape.parity) {
-    case FrameParity::Odd: return ones % 2 == 0;
-    case FrameParity::Even: return ones % 2 == 1;
-    case FrameParity::Mark: return true;
-    case FrameParity::Space:
-    case FrameParity::None: break;
+    case Parity::Odd: return ones % 2 == 0;
+    case Parity::Even: return ones % 2 == 1;
+    case Parity::Mark: return true;
+    case Parity::Space:
+    case Parity::None: break;
     }
     return false;
 }
 
 } // namespace
 
-std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const FrameShape& shape)
+std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const Frame& shape)
 {
     std::vector<WireBit> frame{{WireBit::Kind::Start, 0, false}};
     for (int bit = 0; bit < shape.dataBits; ++bit)
         frame.push_back({WireBit::Kind::Data, bit, ((byte >> bit) & 1) != 0});
-    if (shape.parity != FrameParity::None)
+    if (shape.parity != Parity::None)
         frame.push_back({WireBit::Kind::Parity, 0, ParityBit(byte, shape)});
-    for (int stop = 0; stop < shape.stopBits; ++stop)
+    for (int stop = 0; stop < StopBitsOnTheWire(shape.stopBits); ++stop)
         frame.push_back({WireBit::Kind::Stop, stop, true});
     return frame;
 }
 
-std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, double sendBaud, double receiveBaud,
-                                  const FrameShape& receiveShape)
+std::vector<Reception> Receptions(std::uint8_t sent, const Frame& shape, double sendBaud, double receiveBaud,
+                                  const Frame& receiveShape)
 {
     const std::vector<WireBit> frame = FrameOnTheWire(sent, shape);
     const double frameEnd = static_cast<double>(frame.size());
@@ -52,7 +52,7 @@ std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, do
     double start = 0;
     while (true) {
         const int dataBits = receiveShape.dataBits;
-        const bool hasParity = receiveShape.parity != FrameParity::None;
+        const bool hasParity = receiveShape.parity != Parity::None;
         Reception reception{start, {}, dataBits, Reception::Outcome::Byte, 0};
         for (int k = 0; k < dataBits + (hasParity ? 3 : 2); ++k) {
             const double at = start + (k + 0.5) * receiveBit;
@@ -81,8 +81,8 @@ std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, do
     }
 }
 
-std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud, const FrameShape& shape,
-                                     const FrameShape& receiveShape)
+std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud, const Frame& shape,
+                                     const Frame& receiveShape)
 {
     std::vector<std::uint8_t> bytes;
     for (const Reception& reception : Receptions(sent, shape, sendBaud, receiveBaud, receiveShape)) {

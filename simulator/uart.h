@@ -16,18 +16,10 @@
 // wrong ones, and one byte sent may give none, one, or two.
 #pragma once
 
+#include "frame.h"
+
 #include <cstdint>
 #include <vector>
-
-enum class FrameParity { None, Odd, Even, Mark, Space };
-
-// How the terminal frames a byte.
-struct FrameShape {
-    int dataBits = 8;
-    FrameParity parity = FrameParity::None;
-    // 1 or 2; one and a half is sent as two.
-    int stopBits = 1;
-};
 
 struct WireBit {
     enum class Kind { Start, Data, Parity, Stop };
@@ -38,7 +30,7 @@ struct WireBit {
 };
 
 // The frame as the terminal sends it, one entry per bit time.
-std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const FrameShape& shape);
+std::vector<WireBit> FrameOnTheWire(std::uint8_t byte, const Frame& shape);
 
 struct Sample {
     // When the receiver looked, in the sender's bit times from the fall
@@ -62,9 +54,9 @@ struct Reception {
 };
 
 // Every frame a receiver with its own frame finds in one byte sent, in order.
-std::vector<Reception> Receptions(std::uint8_t sent, const FrameShape& shape, double sendBaud, double receiveBaud,
-                                  const FrameShape& receiveShape = {});
+std::vector<Reception> Receptions(std::uint8_t sent, const Frame& shape, double sendBaud, double receiveBaud,
+                                  const Frame& receiveShape = {});
 
 // The bytes taken: those receptions that gave one. 8N1 unless told.
 std::vector<std::uint8_t> ReceivedAt(std::uint8_t sent, double sendBaud, double receiveBaud,
-                                     const FrameShape& shape = {}, const FrameShape& receiveShape = {});
+                                     const Frame& shape = {}, const Frame& receiveShape = {});

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "serial_line.h"
 #include "tty.h"
+#include "tty_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,9 @@ TEST(SerialLine, OpensTheDeviceRawWithTheSettingsAsked)
     ASSERT_TRUE(line.open(cable.device(), Settings(31250, 2), 100ms));
     const TtyLine held = cable.deviceSettings();
     EXPECT_EQ(held.baudRate, 31250);
-    EXPECT_EQ(held.shape.parity, FrameParity::None);
+    EXPECT_EQ(held.shape.parity, Parity::None);
     EXPECT_EQ(held.shape.dataBits, 8);
-    EXPECT_EQ(held.shape.stopBits, 2);
+    EXPECT_EQ(held.shape.stopBits, StopBits::Two);
     EXPECT_TRUE(held.raw);
 }
 
@@ -173,11 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A tty that holds what its driver made of the settings, in termios' bits.
 TtySettings TtyHolding(const HeldSettings& held)
 {
-    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    static constexpr tcflag_t kParities[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR, PARENB | CMSPAR};
     TtySettings settings{};
-    settings.c_cflag = CREAD | CLOCAL | BOTHER | kSizes[held.dataBits - 5] | kParities[held.parity]
-        | (held.stopBits != 0 ? CSTOPB : 0);
+    settings.c_cflag = CREAD | CLOCAL | BOTHER
+        | TtyFrameBits({held.dataBits, static_cast<Parity>(held.parity), static_cast<StopBits>(held.stopBits)});
     settings.c_ispeed = settings.c_ospeed = static_cast<speed_t>(held.baudRate);
     return settings;
 }

@@ -54,7 +54,7 @@ TEST_F(Ser2netTest, TheBaudRateAskedReachesTheDevice)
     EXPECT_EQ(cable.deviceSettings().baudRate, 2400);
     EXPECT_EQ(OPENCOM(kPort, 19200, 0, 8, 2, 100, 1), 1);
     EXPECT_EQ(cable.deviceSettings().baudRate, 19200);
-    EXPECT_EQ(cable.deviceSettings().shape.stopBits, 2);
+    EXPECT_EQ(cable.deviceSettings().shape.stopBits, StopBits::Two);
 }
 
 TEST_F(Ser2netTest, EveryByteValueCrossesBothWaysUnchangedAndInOrder)

@@ -68,7 +68,7 @@ struct Seen {
 struct Framing {
     const char* name;
     int byte;
-    FrameShape shape;
+    Frame shape;
     double sendBaud;
     double receiveBaud;
     const char* frame;
@@ -130,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         // from b0 on into the idle line.
         Framing{"double44", 44, {}, 4800, 2400, "0001101001", {{0, 1, 19, "0100111111", kByte, 249}}},
         // Even parity of three ones is 1, where the board looks for its stop bit.
-        Framing{"parityAndTwoStops44", 44, {8, FrameParity::Even, 2}, 2400, 2400, "000110100111",
+        Framing{"parityAndTwoStops44", 44, {8, Parity::Even, StopBits::Two}, 2400, 2400, "000110100111",
                 {{0, 0.5, 9.5, "0001101001", kByte, 44}}},
         // Odd parity puts a 0 there: a framing error.
-        Framing{"oddParity44", 44, {8, FrameParity::Odd, 1}, 2400, 2400, "00011010001",
+        Framing{"oddParity44", 44, {8, Parity::Odd, StopBits::One}, 2400, 2400, "00011010001",
                 {{0, 0.5, 9.5, "0001101000", kFramingError, 44}}},
         // 0 at half rate: the stop sample falls in b3, still low.
         Framing{"half0", 0, {}, 1200, 2400, "0000000001", {{0, 0.25, 4.75, "0000000000", kFramingError, 0}}},
@@ -148,8 +148,8 @@ namespace {
 struct FrameMatch {
     const char* name;
     int byte;
-    FrameShape sent;
-    FrameShape listening;
+    Frame sent;
+    Frame listening;
     std::vector<std::uint8_t> received;
 };
 
@@ -163,11 +163,11 @@ TEST_P(UartFrameTest, ReceivesWhatTheFramesGiveAtTheSameRate)
     EXPECT_EQ(ReceivedAt(static_cast<std::uint8_t>(f.byte), 2400, 2400, f.sent, f.listening), f.received);
 }
 
-constexpr FrameShape k8N1{8, FrameParity::None, 1};
-constexpr FrameShape k7E1{7, FrameParity::Even, 1};
-constexpr FrameShape k8E1{8, FrameParity::Even, 1};
-constexpr FrameShape k8O1{8, FrameParity::Odd, 1};
-constexpr FrameShape k7N1{7, FrameParity::None, 1};
+constexpr Frame k8N1{8, Parity::None, StopBits::One};
+constexpr Frame k7E1{7, Parity::Even, StopBits::One};
+constexpr Frame k8E1{8, Parity::Even, StopBits::One};
+constexpr Frame k8O1{8, Parity::Odd, StopBits::One};
+constexpr Frame k7N1{7, Parity::None, StopBits::One};
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, UartFrameTest,

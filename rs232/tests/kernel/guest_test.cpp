@@ -10,6 +10,7 @@
 // In the guest, COM1 is the adapter, COM2 the guest's console (never opened),
 // COM3 the ISA 16550 (ttyS1) and COM4 the PCI one (ttyS2).
 #include "RS232.h"
+#include "frame.h"
 #include "port_checks.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST(PortList, TheAdapterComesFirstInTheSystemsWordsThenTheUartsThatAnswer)
     EXPECT_EQ(COMDEVICE(5, text, sizeof text), 0) << "ttyS3 has no UART: " << text;
 }
 
-struct Frame {
+struct LineAsked {
     int32_t baud;
     int16_t parity;
     int16_t dataBits;
@@ -192,15 +193,15 @@ struct Frame {
 
 // What QEMU's trace should say of a frame: "2400 E 7 1"; QEMU's 16550 and
 // FTDI both count one and a half stop bits as 2.
-std::string TraceOf(const Frame& frame)
+std::string TraceOf(const LineAsked& frame)
 {
-    static const char kParity[] = "NOEMS";
-    return std::to_string(frame.baud) + " " + kParity[frame.parity] + " " + std::to_string(frame.dataBits) + " "
+    const char letter = FrameText(Frame{8, static_cast<Parity>(frame.parity), StopBits::One})[1];
+    return std::to_string(frame.baud) + " " + letter + " " + std::to_string(frame.dataBits) + " "
         + (frame.stopBits == 0 ? "1" : "2");
 }
 
 // Opens a port with a frame, the adapter on the host's echo.
-int16_t OpenWith(int16_t port, const Frame& frame)
+int16_t OpenWith(int16_t port, const LineAsked& frame)
 {
     if (port == kAdapter)
         WireAdapter("echo");
@@ -208,7 +209,7 @@ int16_t OpenWith(int16_t port, const Frame& frame)
 }
 
 // Whether QEMU's trace shows the device holding the frame.
-std::string TraceHolds(int16_t port, const Frame& frame)
+std::string TraceHolds(int16_t port, const LineAsked& frame)
 {
     return Host(std::string(port == kAdapter ? "trace usb " : "trace uart ") + TraceOf(frame));
 }
@@ -216,7 +217,7 @@ std::string TraceHolds(int16_t port, const Frame& frame)
 struct Setting {
     const char* device;
     int16_t port;
-    Frame frame;
+    LineAsked frame;
 };
 
 void PrintTo(const Setting& row, std::ostream* out) { *out << row.device << " " << TraceOf(row.frame); }
@@ -226,7 +227,7 @@ class SettingsTest : public testing::TestWithParam<Setting> {};
 TEST_P(SettingsTest, TheDeviceHoldsWhatWasAskedAndEveryByteCrossesBothWays)
 {
     const Setting& row = GetParam();
-    const Frame& frame = row.frame;
+    const LineAsked& frame = row.frame;
     ASSERT_EQ(OpenWith(row.port, frame), 1) << ReportText(row.port);
     // ftdi_sio sends 5 data bits as a quirk of its own that QEMU shows as 0:
     // the library's read-back of the tty is all there is.
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(EachDevice, SettingsTest, testing::ValuesIn(EverySettin
 struct Limit {
     const char* name;
     int16_t port;
-    Frame frame;
+    LineAsked frame;
     // The reason when the open fails; RS232_NO_REASON when it opens.
     int32_t refused;
     // Or either: a rate that the driver may round within 2 % or refuse.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The telnet and Com Port Control conversation, byte for byte, against a
-// scripted server: what goes on the wire, what the server's words do, and
-// what comes out as data.
+// The telnet and Com Port Control conversation, byte for byte: the client
+// against a scripted server and the server against a scripted client, what
+// goes on the wire, what the other side's words do, and what comes out as
+// data.
+#include "com_port_control.h"
 #include "mismatches.h"
-#include "rfc2217.h"
+#include "network_address.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +18,17 @@ using Bytes = std::vector<unsigned char>;
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, NOP = 241, SE = 240;
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, COM = 44;
 
-Bytes Taken(ComPortClient& client)
+Bytes Taken(TelnetConversation& side)
 {
-    Bytes sent = client.outgoing();
-    client.outgoing().clear();
+    Bytes sent = side.outgoing();
+    side.outgoing().clear();
     return sent;
 }
 
-Bytes Received(ComPortClient& client, const Bytes& stream)
+Bytes Received(TelnetConversation& side, const Bytes& stream)
 {
     Bytes data;
-    client.receive(stream.data(), stream.size(), data);
+    side.receive(stream.data(), stream.size(), data);
     return data;
 }
 
@@ -183,15 +185,111 @@ INSTANTIATE_TEST_SUITE_P(
                     {IAC, WILL, SGA, IAC, DO, SGA, IAC, WILL, ECHO_, IAC, DONT, ECHO_, IAC, DO, BINARY, IAC, WILL, BINARY,
                      IAC, DO, COM},
                     {IAC, DONT, SGA, IAC, WONT, SGA, IAC, DONT, ECHO_}},
-        Negotiation{"otherOptionsRefusedOnce", {IAC, DO, 24, IAC, DO, 24, IAC, WILL, 24, IAC, WILL, 24}, {IAC, WONT, 24, IAC, DONT, 24}},
+        // RFC 1143: a refused option offered again is refused again, one
+        // answer to each offer, never more.
+        Negotiation{"otherOptionsRefusedEachTimeOffered",
+                    {IAC, DO, 24, IAC, DO, 24, IAC, WILL, 24, IAC, WILL, 24},
+                    {IAC, WONT, 24, IAC, WONT, 24, IAC, DONT, 24, IAC, DONT, 24}},
         Negotiation{"agreedOptionsNeverAnsweredAgain",
                     {IAC, DO, COM, IAC, DO, COM, IAC, WILL, BINARY, IAC, WILL, BINARY, IAC, DO, BINARY, IAC, DO, BINARY},
                     {}},
-        Negotiation{"droppedOnceThenSilent",
+        Negotiation{"droppedAndOfferedAgainIsAgreedAgain",
                     {IAC, WILL, BINARY, IAC, WONT, BINARY, IAC, WILL, BINARY, IAC, WONT, BINARY},
-                    {IAC, DONT, BINARY}},
+                    {IAC, DONT, BINARY, IAC, DO, BINARY, IAC, DONT, BINARY}},
+        Negotiation{"refusalsOfWhatWasAskedAreNotAnswered", {IAC, DONT, COM, IAC, WONT, BINARY, IAC, DONT, BINARY}, {}},
         Negotiation{"serverOffersComPortOption", {IAC, WILL, COM}, {IAC, DONT, COM}}),
     [](const testing::TestParamInfo<Negotiation>& info) { return info.param.name; });
+
+// Two sides that follow RFC 1143 agree and fall silent: no answer calls for
+// another without end.
+TEST(ComPortConversation, AClientAndAServerAgreeAndFallSilent)
+{
+    ComPortClient client;
+    ComPortServer server(9600, "picaxe-board", kClearToSend);
+    int rounds = 0;
+    for (; rounds < 10 && (!client.outgoing().empty() || !server.outgoing().empty()); ++rounds) {
+        const Bytes toServer = Taken(client);
+        const Bytes toClient = Taken(server);
+        EXPECT_TRUE(Received(server, toServer).empty());
+        EXPECT_TRUE(Received(client, toClient).empty());
+    }
+    EXPECT_LT(rounds, 4);
+    EXPECT_FALSE(client.comPortRefused());
+    EXPECT_EQ(client.signature(), "picaxe-board");
+    EXPECT_EQ(client.modemLines(), kClearToSend);
+}
+
+TEST(ComPortServer, OpensWithComPortOptionBinaryBothWaysAndTheModemLines)
+{
+    ComPortServer server(9600, "picaxe-board", kClearToSend | kDataSetReady | kCarrierDetect);
+    EXPECT_EQ(Taken(server),
+              (Bytes{IAC, WILL, BINARY, IAC, DO, COM, IAC, DO, BINARY, IAC, SB, COM, 107, 0xB0, IAC, SE}));
+}
+
+struct Request {
+    const char* name;
+    Bytes asked;
+    Bytes answered;
+};
+
+void PrintTo(const Request& request, std::ostream* out) { *out << request.name; }
+
+class ServerRequests : public testing::TestWithParam<Request> {};
+
+// A server at 9600 8N1: each request answered with the value in use after it.
+TEST_P(ServerRequests, AreEachAnsweredWithTheValueInUse)
+{
+    ComPortServer server(9600, "picaxe-board", 0);
+    Taken(server);
+    Bytes stream{IAC, SB, COM};
+    stream.insert(stream.end(), GetParam().asked.begin(), GetParam().asked.end());
+    stream.insert(stream.end(), {IAC, SE});
+    EXPECT_TRUE(Received(server, stream).empty());
+    Bytes answer{IAC, SB, COM};
+    answer.insert(answer.end(), GetParam().answered.begin(), GetParam().answered.end());
+    answer.insert(answer.end(), {IAC, SE});
+    EXPECT_EQ(Taken(server), GetParam().answered.empty() ? Bytes{} : answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ServerRequests,
+    testing::Values(Request{"signature", {0}, {100, 'p', 'i', 'c', 'a', 'x', 'e', '-', 'b', 'o', 'a', 'r', 'd'}},
+                    Request{"baudRate2400", {1, 0, 0, 0x09, 0x60}, {101, 0, 0, 0x09, 0x60}},
+                    Request{"baudRateAsked", {1, 0, 0, 0, 0}, {101, 0, 0, 0x25, 0x80}},
+                    Request{"baudRateNoUartHas", {1, 0, 0x4C, 0x4B, 0x41}, {101, 0, 0, 0x25, 0x80}},
+                    Request{"baudRateWithAnFF", {1, 0, 0, 1, IAC, IAC}, {101, 0, 0, 1, IAC, IAC}},
+                    Request{"sevenDataBits", {2, 7}, {102, 7}},
+                    Request{"nineDataBits", {2, 9}, {102, 8}},
+                    Request{"evenParity", {3, 3}, {103, 3}},
+                    Request{"parityAsked", {3, 0}, {103, 1}},
+                    Request{"oneAndAHalfStopBits", {4, 3}, {104, 3}},
+                    Request{"stopSizeNoUartHas", {4, 9}, {104, 1}},
+                    Request{"noFlowControl", {5, 1}, {105, 1}},
+                    Request{"flowControlAsked", {5, 0}, {105, 1}},
+                    Request{"dtrOff", {5, 9}, {105, 9}},
+                    Request{"dtrAsked", {5, 7}, {105, 8}},
+                    Request{"rtsAsked", {5, 10}, {105, 11}},
+                    Request{"breakOn", {5, 5}, {105, 5}},
+                    Request{"breakAsked", {5, 4}, {105, 6}},
+                    Request{"lineStateMask", {10, 0}, {110, 0}},
+                    Request{"modemStateMask", {11, 0xFF, 0xFF}, {111, 0xFF, 0xFF}},
+                    Request{"purgeBoth", {12, 3}, {112, 3}},
+                    Request{"anAnswerIsNoRequest", {101, 0, 0, 0x09, 0x60}, {}}),
+    [](const testing::TestParamInfo<Request>& row) { return std::string(row.param.name); });
+
+TEST(ComPortServer, TakesTheFrameAskedAndTheRate)
+{
+    ComPortServer server(9600, "picaxe-board", 0);
+    ComPortClient client;
+    client.askSettings({1200, Parity::Even, 7, StopBits::Two});
+    const Bytes asked = Taken(client);
+    Received(server, asked);
+    EXPECT_EQ(server.baud(), 1200u);
+    EXPECT_EQ(server.frame(), (Frame{7, Parity::Even, StopBits::Two}));
+    Received(client, Taken(server));
+    ASSERT_TRUE(client.settingsAnswered());
+    EXPECT_FALSE(client.settingsRefusal({1200, Parity::Even, 7, StopBits::Two}));
+}
 
 TEST(ComPortClient, AServerThatRefusesComPortOptionIsNoComPortServer)
 {
