@@ -100,12 +100,7 @@ TEST_P(ServerAnswers, OpenOnlyWhenTheyAreWhatWasAsked)
                                                 kStopSizes[row.held.stopBits]));
     EXPECT_TRUE(data.empty());
     ASSERT_TRUE(client.settingsAnswered());
-    const std::optional<Said> refusal = client.settingsRefusal(row.asked);
-    ASSERT_EQ(refusal.has_value(), !row.details.empty());
-    if (refusal) {
-        EXPECT_EQ(refusal->reason, row.reason);
-        EXPECT_EQ(refusal->details, row.details);
-    }
+    ExpectSaidAsTheRow(client.settingsRefusal(row.asked), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ServerAnswers, testing::ValuesIn(Mismatches()),

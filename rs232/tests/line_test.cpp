@@ -191,14 +191,11 @@ TEST_P(TtyMismatchTest, WhatTheDriverHoldsIsCheckedAgainstWhatWasAsked)
     driver.holds = TtyHolding(row.held);
     SerialLine line(1);
     testing::internal::CaptureStderr();
+    const int before = LastReportFor(1).count;
     EXPECT_EQ(line.open(cable.device(), row.asked, 100ms), row.details.empty());
     testing::internal::GetCapturedStderr();
     const LastReport last = LastReportFor(1);
-    if (!row.details.empty()) {
-        ASSERT_TRUE(last.said);
-        EXPECT_EQ(last.said->reason, row.reason);
-        EXPECT_EQ(last.said->details, row.details);
-    }
+    ExpectSaidAsTheRow(last.count > before ? last.said : std::nullopt, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TtyMismatchTest, testing::ValuesIn(Mismatches()),

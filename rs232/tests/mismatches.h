@@ -7,6 +7,9 @@
 
 #include "line_settings.h"
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,4 +46,14 @@ inline std::vector<Mismatch> Mismatches()
         {"anotherFrameAndRate", {2400, Parity::Even, 7, StopBits::One}, {9600, 0, 8, 0},
          {"8", "0", "0", "7", "2", "0"}, Reason::RefusesSettings},
     };
+}
+
+// What the port said when it refused, or nothing when it opened: as the row says.
+inline void ExpectSaidAsTheRow(const std::optional<Said>& said, const Mismatch& row)
+{
+    ASSERT_EQ(said.has_value(), !row.details.empty());
+    if (said) {
+        EXPECT_EQ(said->reason, row.reason);
+        EXPECT_EQ(said->details, row.details);
+    }
 }

@@ -225,13 +225,10 @@ TEST_P(WindowsMismatch, WhatTheDriverHoldsIsCheckedAgainstWhatWasAsked)
 {
     const Mismatch& row = GetParam();
     driver.holds = row.held;
+    const int before = LastReportFor(kPort).count;
     EXPECT_EQ(line.open("COM3", row.asked, 100ms), row.details.empty()) << lastReport();
     const LastReport last = LastReportFor(kPort);
-    if (!row.details.empty()) {
-        ASSERT_TRUE(last.said);
-        EXPECT_EQ(last.said->reason, row.reason);
-        EXPECT_EQ(last.said->details, row.details);
-    }
+    ExpectSaidAsTheRow(last.count > before ? last.said : std::nullopt, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WindowsMismatch, testing::ValuesIn(Mismatches()),
