@@ -51,10 +51,12 @@ int InputLinesOfModemState(unsigned char state) { return state & kAllInputLines;
 
 unsigned char ModemStateOf(int inputLines) { return static_cast<unsigned char>(inputLines & kAllInputLines); }
 
-void ComPortConversation::subnegotiation(unsigned char option, const std::vector<unsigned char>& bytes)
+void ComPortConversation::subnegotiation(const std::vector<unsigned char>& optionAndBytes)
 {
-    if (option == kTelnetComPortOption && !bytes.empty())
-        comPort(bytes[0], std::vector<unsigned char>(bytes.begin() + 1, bytes.end()));
+    if (optionAndBytes[0] != kTelnetComPortOption || optionAndBytes.size() < 2)
+        return;
+    value_.assign(optionAndBytes.begin() + 2, optionAndBytes.end());
+    comPort(optionAndBytes[1], value_);
 }
 
 void ComPortConversation::sendComPort(unsigned char command, const std::vector<unsigned char>& value)

@@ -76,7 +76,11 @@ protected:
     void sendComPort(unsigned char command, const std::vector<unsigned char>& value);
 
 private:
-    void subnegotiation(unsigned char option, const std::vector<unsigned char>& bytes) override;
+    void subnegotiation(const std::vector<unsigned char>& optionAndBytes) override;
+
+    // The value of the command at hand, kept so that a stream of them costs
+    // no allocation each.
+    std::vector<unsigned char> value_;
 };
 
 class ComPortClient : public ComPortConversation {

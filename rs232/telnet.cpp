@@ -56,7 +56,7 @@ void TelnetConversation::receive(const unsigned char* bytes, std::size_t size, s
         case State::SkipSubCommand:
             if (byte == kTelnetSE) {
                 if (state_ == State::SubCommand && !sub_.empty())
-                    subnegotiation(sub_[0], std::vector<unsigned char>(sub_.begin() + 1, sub_.end()));
+                    subnegotiation(sub_);
                 state_ = State::Data;
             } else if (byte == kTelnetIAC) {
                 const bool room = state_ == State::SubCommand && sub_.size() < kLongestSubnegotiation;

@@ -59,8 +59,8 @@ public:
     static constexpr std::size_t kLongestSubnegotiation = 256;
 
 protected:
-    // A subnegotiation: its option and the bytes after it, 0xFF undoubled.
-    virtual void subnegotiation(unsigned char option, const std::vector<unsigned char>& bytes) = 0;
+    // A subnegotiation, 0xFF undoubled: its option, then its bytes. Never empty.
+    virtual void subnegotiation(const std::vector<unsigned char>& optionAndBytes) = 0;
     // Sends a subnegotiation of an option, 0xFF doubled in its bytes.
     void sendSubnegotiation(unsigned char option, const std::vector<unsigned char>& bytes);
 
