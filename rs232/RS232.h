@@ -99,6 +99,12 @@ extern "C" {
  * program had them. Some PICAXE cables reset the chip on DTR, so the chip
  * may restart when a port opens; DTR(port, 0) lowers it afterwards.
  *
+ * Bytes that waited in the device's driver before the open (sent at
+ * settings nobody chose now, or by a chip that restarted) are dropped when a
+ * device opens, on every system; a port that is open already keeps what it
+ * received. The device is opened for this program alone: another program
+ * that opens it then is refused, as this one is while another has it.
+ *
  * Returns 1 when the port is open with these settings, and 0 on any failure:
  * a port outside 1 to 7, a setting outside the ranges above, a device that
  * does not exist, is not permitted or is busy, or a setting that it refuses.

@@ -300,5 +300,8 @@ Opened OpenDevice(int, const std::string& path)
         ::close(fd);
         return code == EIO ? OpenFailure(code, path) : Said{Reason::NotASerialPort, {SystemError(code)}};
     }
+    // What waited in the driver before the open came at settings nobody
+    // chose now (or from a chip restarting on DTR): it is dropped, as on Windows.
+    ::ioctl(fd, TCFLSH, TCIFLUSH);
     return std::make_unique<Device>(fd, std::move(lock), saved);
 }

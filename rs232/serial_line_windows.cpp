@@ -110,9 +110,9 @@ CommApi& CurrentCommApi() { return currentCommApi ? *currentCommApi : SystemComm
 
 void UseCommApi(CommApi* api) { currentCommApi = api; }
 
-HANDLE CommApi::open(const std::wstring& path)
+HANDLE CommApi::open(const std::wstring& path, DWORD shareMode)
 {
-    return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 void CommApi::close(HANDLE handle) { ::CloseHandle(handle); }
@@ -144,13 +144,25 @@ BOOL CommApi::write(HANDLE handle, const void* bytes, DWORD size, DWORD* written
 
 BOOL CommApi::flush(HANDLE handle) { return ::FlushFileBuffers(handle); }
 
+BOOL CommApi::setupQueues(HANDLE handle, DWORD receive, DWORD send) { return ::SetupComm(handle, receive, send); }
+
+BOOL CommApi::escape(HANDLE handle, DWORD function) { return ::EscapeCommFunction(handle, function); }
+
+BOOL CommApi::modemStatus(HANDLE handle, DWORD* lines) { return ::GetCommModemStatus(handle, lines); }
+
+BOOL CommApi::purge(HANDLE handle, DWORD flags) { return ::PurgeComm(handle, flags); }
+
 namespace {
 
 class Device : public Link {
 public:
     Device(HANDLE handle, const DCB& saved) : handle_(handle), saved_(saved)
     {
-        ::SetupComm(handle_, kReceiveQueue, kSendQueue);
+        CommApi& api = CurrentCommApi();
+        api.setupQueues(handle_, kReceiveQueue, kSendQueue);
+        // What waited in the driver before the open came at settings nobody
+        // chose now (or from a chip restarting on DTR): it is dropped, as on Linux.
+        api.purge(handle_, PURGE_RXCLEAR | PURGE_RXABORT);
     }
 
     ~Device() override
@@ -281,7 +293,7 @@ public:
                                                {MS_RING_ON, kRingIndicator},
                                                {MS_RLSD_ON, kCarrierDetect}};
         DWORD lines = 0;
-        if (!::GetCommModemStatus(handle_, &lines))
+        if (!CurrentCommApi().modemStatus(handle_, &lines))
             return 0;
         return ActiveInputs(lines, kLines);
     }
@@ -289,7 +301,7 @@ public:
 private:
     bool escape(DWORD function)
     {
-        ::EscapeCommFunction(handle_, function);
+        CurrentCommApi().escape(handle_, function);
         return true;
     }
 
@@ -304,7 +316,8 @@ Opened OpenDevice(int port, const std::string& path)
 {
     CommApi& api = CurrentCommApi();
     const std::wstring wide = Wide(path.rfind("\\\\.\\", 0) == 0 ? path : "\\\\.\\" + path);
-    const HANDLE handle = api.open(wide);
+    // Not shared: a second program that opens the port is refused.
+    const HANDLE handle = api.open(wide, 0);
     if (handle == INVALID_HANDLE_VALUE) {
         const Said said = OpenFailure(::GetLastError());
         return said.reason == Reason::DeviceMissing ? MissingAmong(ListSystemPorts(), port) : said;

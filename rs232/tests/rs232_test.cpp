@@ -262,6 +262,25 @@ INSTANTIATE_TEST_SUITE_P(
                     BadOpen{"stopCode3", 9600, 0, 8, 3}, BadOpen{"baud0", 0, 0, 8, 0},
                     BadOpen{"baudNegative", -9600, 0, 8, 0}));
 
+// What waited in the driver before the open is dropped; what comes after is
+// read, and a port that is open already keeps what it received.
+TEST(Rs232Open, BytesThatWaitedBeforeTheOpenAreDropped)
+{
+    PseudoTerminal cable;
+    cable.becomePort(5);
+    cable.write(std::string("stale"));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OPENCOM(5, 9600, 0, 8, 0, 100, 1), 1);
+    cable.write(std::string("44"));
+    EXPECT_EQ(ReadBytes(5, 2), (std::vector<unsigned char>{'4', '4'}));
+    cable.write(std::string("7"));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(OPENCOM(5, 2400, 0, 8, 0, 100, 1), 1);
+    EXPECT_EQ(ReadBytes(5, 1), std::vector<unsigned char>{'7'});
+    CLOSECOM(5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(Rs232Open, PortsOutsideOneToSevenAreNeverOpened)
 {
     testing::internal::CaptureStderr();

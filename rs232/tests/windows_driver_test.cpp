@@ -25,9 +25,14 @@ namespace {
 
 class DriverDouble : public CommApi {
 public:
-    HANDLE open(const std::wstring& path) override
+    HANDLE open(const std::wstring& path, DWORD shareMode) override
     {
         opened = path;
+        sharedAs = shareMode;
+        if (openError) {
+            ::SetLastError(openError);
+            return INVALID_HANDLE_VALUE;
+        }
         return kHandle;
     }
     void close(HANDLE) override { calls += "close "; }
@@ -53,7 +58,11 @@ public:
         state = settings;
         return TRUE;
     }
-    BOOL setTimeouts(HANDLE, const COMMTIMEOUTS&) override { return TRUE; }
+    BOOL setTimeouts(HANDLE, const COMMTIMEOUTS& asked) override
+    {
+        timeouts = asked;
+        return TRUE;
+    }
     // Never counts its queue, and fails with clearError when that is set.
     BOOL clearErrors(HANDLE, COMSTAT* status) override
     {
@@ -65,6 +74,11 @@ public:
     }
     BOOL read(HANDLE, void* bytes, DWORD size, DWORD* got) override
     {
+        if (readError) {
+            *got = 0;
+            ::SetLastError(readError);
+            return FALSE;
+        }
         *got = static_cast<DWORD>(std::min<std::size_t>(size, waiting.size()));
         waiting.copy(static_cast<char*>(bytes), *got);
         waiting.erase(0, *got);
@@ -74,6 +88,11 @@ public:
     BOOL write(HANDLE, const void* bytes, DWORD size, DWORD* written) override
     {
         calls += "write ";
+        if (writeError) {
+            *written = 0;
+            ::SetLastError(writeError);
+            return FALSE;
+        }
         *written = writeTimesOut ? 0 : size;
         if (!writeTimesOut)
             sent.append(static_cast<const char*>(bytes), size);
@@ -84,6 +103,27 @@ public:
         calls += "flush ";
         return TRUE;
     }
+    BOOL setupQueues(HANDLE, DWORD receive, DWORD send) override
+    {
+        calls += "setupQueues(" + std::to_string(receive) + "," + std::to_string(send) + ") ";
+        return TRUE;
+    }
+    BOOL escape(HANDLE, DWORD function) override
+    {
+        static const char* const kNames[] = {"", "SETXOFF", "SETXON", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR", "RESETDEV", "SETBREAK", "CLRBREAK"};
+        escapes += std::string(function < 10 ? kNames[function] : "?") + " ";
+        return TRUE;
+    }
+    BOOL modemStatus(HANDLE, DWORD* lines) override
+    {
+        *lines = modemLines;
+        return TRUE;
+    }
+    BOOL purge(HANDLE, DWORD flags) override
+    {
+        purged = flags;
+        return TRUE;
+    }
 
     static inline const HANDLE kHandle = reinterpret_cast<HANDLE>(0x4321);
     // What the driver holds whatever it is asked, when set; the DCB numbers
@@ -91,6 +131,14 @@ public:
     std::optional<HeldSettings> holds;
     DCB state = LeftByTheLastProgram();
     std::wstring opened;
+    DWORD sharedAs = 0xFFFFFFFF;
+    DWORD openError = 0;
+    DWORD readError = 0;
+    DWORD writeError = 0;
+    DWORD modemLines = 0;
+    DWORD purged = 0;
+    COMMTIMEOUTS timeouts{};
+    std::string escapes;
     DWORD clearError = 0;
     bool writeTimesOut = false;
     std::string waiting;
@@ -312,5 +360,159 @@ INSTANTIATE_TEST_SUITE_P(Codes, ClearCommErrorTest,
                                          ClearFailure{"ioDevice", ERROR_IO_DEVICE, true},
                                          ClearFailure{"semTimeout", ERROR_SEM_TIMEOUT, true},
                                          ClearFailure{"noSuchDevice", ERROR_DEV_NOT_EXIST, true}));
+
+// Every frame a UART has, as the DCB asks for it.
+struct DcbFrame {
+    const char* name;
+    std::int16_t parity;
+    std::int16_t dataBits;
+    std::int16_t stopBits;
+    BYTE byteSize;
+    BYTE dcbParity;
+    BYTE dcbStopBits;
+};
+
+void PrintTo(const DcbFrame& row, std::ostream* out) { *out << row.name; }
+
+class WindowsFrame : public WindowsDriver, public testing::WithParamInterface<DcbFrame> {};
+
+TEST_P(WindowsFrame, IsAskedOfTheDriverAsSet)
+{
+    const DcbFrame& row = GetParam();
+    Said reason{};
+    ASSERT_TRUE(line.open("COM3", *LineSettingsFromCodes(2400, row.parity, row.dataBits, row.stopBits, &reason), 100ms))
+        << lastReport();
+    EXPECT_EQ(driver.state.ByteSize, row.byteSize) << "data bits";
+    EXPECT_EQ(driver.state.Parity, row.dcbParity) << "parity";
+    EXPECT_EQ(driver.state.fParity, row.dcbParity != NOPARITY ? TRUE : FALSE) << "the parity check";
+    EXPECT_EQ(driver.state.StopBits, row.dcbStopBits) << "stop bits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowsFrame,
+                         testing::Values(DcbFrame{"five1andAHalf", 0, 5, 1, 5, NOPARITY, ONE5STOPBITS},
+                                         DcbFrame{"sixOdd", 1, 6, 0, 6, ODDPARITY, ONESTOPBIT},
+                                         DcbFrame{"sevenEvenTwo", 2, 7, 2, 7, EVENPARITY, TWOSTOPBITS},
+                                         DcbFrame{"eightMark", 3, 8, 0, 8, MARKPARITY, ONESTOPBIT},
+                                         DcbFrame{"eightSpaceTwo", 4, 8, 2, 8, SPACEPARITY, TWOSTOPBITS}),
+                         [](const testing::TestParamInfo<DcbFrame>& row) { return std::string(row.param.name); });
+
+class WindowsTimeouts : public WindowsDriver, public testing::WithParamInterface<int> {};
+
+// A ReadFile returns at once (MAXDWORD/0/0); a WriteFile within the open's
+// timeout beyond its byte's own time, whatever the timeout.
+TEST_P(WindowsTimeouts, ReadsReturnAtOnceAndWritesWithinTheOpensTimeout)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(9600), std::chrono::milliseconds(GetParam())));
+    EXPECT_EQ(driver.timeouts.ReadIntervalTimeout, MAXDWORD);
+    EXPECT_EQ(driver.timeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(driver.timeouts.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(driver.timeouts.WriteTotalTimeoutConstant, DWORD(GetParam())) << "the open's timeout";
+    EXPECT_EQ(driver.timeouts.WriteTotalTimeoutMultiplier, 2u) << "a byte's time at 9600 baud, rounded up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, WindowsTimeouts, testing::Values(0, 100));
+
+// The port is the program's alone, its queues are asked for, and what
+// waited in the driver before the open is dropped.
+TEST_F(WindowsDriver, AnOpenTakesThePortAloneSetsItsQueuesAndDropsWhatWaited)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(9600), 100ms));
+    EXPECT_EQ(driver.sharedAs, 0u) << "shared with other programs";
+    EXPECT_NE(driver.calls.find("setupQueues(65536,4096)"), std::string::npos) << driver.calls;
+    EXPECT_EQ(driver.purged, DWORD(PURGE_RXCLEAR | PURGE_RXABORT));
+}
+
+struct Failure {
+    const char* name;
+    DWORD code;
+};
+
+void PrintTo(const Failure& row, std::ostream* out) { *out << row.name; }
+
+class WindowsGone : public WindowsDriver, public testing::WithParamInterface<Failure> {};
+
+// Each code by which a read or a write says the device went is reported
+// once, as gone, whatever comes after.
+TEST_P(WindowsGone, AReadOrAWriteThatSaysSoIsReportedOnceAsGone)
+{
+    for (const bool reading : {true, false}) {
+        ASSERT_TRUE(line.open("COM3", Settings(9600), 100ms));
+        const int before = LastReportFor(kPort).count;
+        (reading ? driver.readError : driver.writeError) = GetParam().code;
+        if (reading)
+            EXPECT_EQ(line.read(), -1);
+        else
+            line.send(44);
+        EXPECT_FALSE(line.isOpen()) << (reading ? "ReadFile" : "WriteFile");
+        line.send(44);
+        EXPECT_EQ(line.read(), -1);
+        EXPECT_EQ(LastReportFor(kPort).count, before + 1) << (reading ? "ReadFile" : "WriteFile");
+        ASSERT_TRUE(LastReportFor(kPort).said);
+        EXPECT_EQ(LastReportFor(kPort).said->reason, Reason::Vanished);
+        driver.readError = driver.writeError = 0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WindowsGone,
+                         testing::Values(Failure{"accessDenied", ERROR_ACCESS_DENIED},
+                                         Failure{"operationAborted", ERROR_OPERATION_ABORTED},
+                                         Failure{"badCommand", ERROR_BAD_COMMAND},
+                                         Failure{"deviceNotConnected", ERROR_DEVICE_NOT_CONNECTED},
+                                         Failure{"notReady", ERROR_NOT_READY},
+                                         Failure{"deviceRemoved", ERROR_DEVICE_REMOVED},
+                                         Failure{"generalFailure", ERROR_GEN_FAILURE}),
+                         [](const testing::TestParamInfo<Failure>& row) { return std::string(row.param.name); });
+
+struct OpenRefusal {
+    const char* name;
+    DWORD code;
+    Reason reason;
+};
+
+void PrintTo(const OpenRefusal& row, std::ostream* out) { *out << row.name; }
+
+class WindowsOpenRefusal : public WindowsDriver, public testing::WithParamInterface<OpenRefusal> {};
+
+TEST_P(WindowsOpenRefusal, GivesItsOwnReason)
+{
+    driver.openError = GetParam().code;
+    EXPECT_FALSE(line.open("COM3", Settings(9600), 100ms));
+    ASSERT_TRUE(LastReportFor(kPort).said);
+    const Reason said = LastReportFor(kPort).said->reason;
+    // A port that is not there names the ports the system lists, when there are any.
+    if (GetParam().reason == Reason::DeviceMissing)
+        EXPECT_TRUE(said == Reason::DeviceMissing || said == Reason::DeviceMissingListed) << lastReport();
+    else
+        EXPECT_EQ(said, GetParam().reason) << lastReport();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WindowsOpenRefusal,
+                         testing::Values(OpenRefusal{"accessDeniedIsBusy", ERROR_ACCESS_DENIED, Reason::Busy},
+                                         OpenRefusal{"sharingViolationIsBusy", ERROR_SHARING_VIOLATION, Reason::Busy},
+                                         OpenRefusal{"fileNotFoundIsMissing", ERROR_FILE_NOT_FOUND, Reason::DeviceMissing},
+                                         OpenRefusal{"otherCodesInTheSystemsWords", ERROR_GEN_FAILURE, Reason::CannotOpen}),
+                         [](const testing::TestParamInfo<OpenRefusal>& row) { return std::string(row.param.name); });
+
+// DTR, RTS and the break reach the driver's escape functions; the modem's
+// status comes back as the input lines.
+TEST_F(WindowsDriver, ModemLinesReachTheEscapeFunctionsAndComeBackFromTheStatus)
+{
+    ASSERT_TRUE(line.open("COM3", Settings(9600), 100ms));
+    line.setDataTerminalReady(false);
+    line.setDataTerminalReady(true);
+    line.setRequestToSend(false);
+    line.setRequestToSend(true);
+    line.setBreak(true);
+    line.setBreak(false);
+    EXPECT_EQ(driver.escapes, "CLRDTR SETDTR CLRRTS SETRTS SETBREAK CLRBREAK ");
+    const std::pair<DWORD, int> kLines[] = {{MS_CTS_ON, kClearToSend}, {MS_DSR_ON, kDataSetReady},
+                                            {MS_RING_ON, kRingIndicator}, {MS_RLSD_ON, kCarrierDetect}};
+    for (const auto& [status, input] : kLines) {
+        driver.modemLines = status;
+        EXPECT_EQ(line.inputs(), input) << status;
+    }
+    driver.modemLines = MS_CTS_ON | MS_RLSD_ON;
+    EXPECT_EQ(line.inputs(), kClearToSend | kCarrierDetect);
+}
 
 } // namespace
