@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -40,12 +43,31 @@ inline std::vector<unsigned char> EveryByte()
     return bytes;
 }
 
+// Runs calls that must not block, on a thread of their own: a call that
+// has not returned within the bound fails the test, naming it, and ends the
+// test program there, rather than hanging it until something kills it.
+template <typename Calls>
+void ExpectReturnsWithin(std::chrono::milliseconds bound, const char* what, Calls calls)
+{
+    std::packaged_task<void()> task(calls);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(bound) != std::future_status::ready) {
+        ADD_FAILURE() << what << " has not returned within " << bound.count() << " ms: it blocks";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    runner.join();
+}
+
 // READBYTE on an open port that has nothing waiting: -1 each time, at once.
 inline void ExpectReadbyteNeverWaits(int16_t port)
 {
     using namespace std::chrono_literals;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(READBYTE(port), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited";
+    ExpectReturnsWithin(5s, "READBYTE on a port with nothing waiting", [port] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(READBYTE(port), -1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "READBYTE waited";
+    });
 }

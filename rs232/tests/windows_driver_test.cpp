@@ -11,6 +11,7 @@
 #include "port_names.h"
 #include "report.h"
 #include "serial_line.h"
+#include "windows_text.h"
 
 #include <gtest/gtest.h>
 
@@ -513,6 +514,25 @@ TEST_F(WindowsDriver, ModemLinesReachTheEscapeFunctionsAndComeBackFromTheStatus)
     }
     driver.modemLines = MS_CTS_ON | MS_RLSD_ON;
     EXPECT_EQ(line.inputs(), kClearToSend | kCarrierDetect);
+}
+
+// Text crosses to Windows' own calls and back as UTF-8, never through the
+// code page of the day; the system's words come without their line break.
+TEST(WindowsText, CrossesAsUtf8AndTheSystemsWordsEndWithoutALineBreak)
+{
+    const std::string czech = "Zařízení COM1 – ěščřžýáíé";
+    EXPECT_EQ(Utf8(Wide(czech)), czech);
+    EXPECT_EQ(Wide("\xC5\x99"), std::wstring(1, wchar_t(0x0159))) << "ř";
+    const std::string words = SystemMessage(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NE(words.back(), '\n');
+    EXPECT_NE(words.back(), '\r');
+}
+
+TEST_F(WindowsDriver, ADevicePathWithNonAsciiCharactersIsOpenedAsWritten)
+{
+    ASSERT_TRUE(line.open("\\\\.\\S\xC3\xA9riov\xC3\xBD", Settings(9600), 100ms));
+    EXPECT_EQ(driver.opened, L"\\\\.\\S\u00E9riov\u00FD");
 }
 
 } // namespace

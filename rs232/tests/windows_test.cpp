@@ -156,6 +156,29 @@ TEST(WindowsPorts, PortsOutsideOneToSevenAndMissingDevicesAreRefusedInWords)
     EXPECT_EQ(std::string(text), "COM9, which the system does not list");
 }
 
+// The system's list in the registry: a value that is not a string is passed
+// over, not the end of the list, and a port's name matches in any case.
+TEST(WindowsPorts, AValueThatIsNoStringIsPassedOverAndNamesMatchInAnyCase)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    ::RegSetValueExW(key, L"\\Device\\AAANumber", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    const wchar_t name[] = L"COM42";
+    ::RegSetValueExW(key, L"\\Device\\ZZZAdapter", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    // A listing lasts a second.
+    std::this_thread::sleep_for(1100ms);
+    ::SetEnvironmentVariableA("RS232_COM6", "com42");
+    char text[256] = {};
+    EXPECT_EQ(COMDEVICE(6, text, sizeof text), 1) << text;
+    ::SetEnvironmentVariableA("RS232_COM6", nullptr);
+    ::RegDeleteValueW(key, L"\\Device\\AAANumber");
+    ::RegDeleteValueW(key, L"\\Device\\ZZZAdapter");
+    ::RegCloseKey(key);
+}
+
 TEST(WindowsClock, CountsMillisecondsFromTimeinit)
 {
     TIMEINIT();
