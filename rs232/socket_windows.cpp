@@ -5,8 +5,11 @@
 #include "socket_system.h"
 
 #include "windows_text.h"
+#include "winsock_calls.h"
 
 namespace {
+
+WinsockCalls* currentWinsockCalls = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,11 +40,12 @@ int SelectWithin(SOCKET socket, bool reading, bool writing, bool failing, std::c
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         timeval time = Timeval(std::max(left, std::chrono::milliseconds(0)));
-        const int ready = ::select(0, reading ? &sets[0] : nullptr, writing ? &sets[1] : nullptr,
-                                   failing ? &sets[2] : nullptr, &time);
+        WinsockCalls& calls = CurrentWinsockCalls();
+        const int ready = calls.select(reading ? &sets[0] : nullptr, writing ? &sets[1] : nullptr,
+                                       failing ? &sets[2] : nullptr, &time);
         if (ready != SOCKET_ERROR)
             return ready > 0 ? 1 : 0;
-        if (::WSAGetLastError() != WSAEINTR)
+        if (calls.lastError() != WSAEINTR)
             return -1;
     }
 }
@@ -53,20 +57,22 @@ public:
 
     long sendSome(const unsigned char* bytes, std::size_t size) override
     {
-        const int sent = ::send(socket_, reinterpret_cast<const char*>(bytes), static_cast<int>(size), 0);
+        WinsockCalls& calls = CurrentWinsockCalls();
+        const int sent = calls.send(socket_, reinterpret_cast<const char*>(bytes), static_cast<int>(size));
         if (sent != SOCKET_ERROR)
             return sent;
-        return WouldBlock(::WSAGetLastError()) ? 0 : -1;
+        return WouldBlock(calls.lastError()) ? 0 : -1;
     }
 
     long receiveSome(unsigned char* bytes, std::size_t size) override
     {
-        const int got = ::recv(socket_, reinterpret_cast<char*>(bytes), static_cast<int>(size), 0);
+        WinsockCalls& calls = CurrentWinsockCalls();
+        const int got = calls.receive(socket_, reinterpret_cast<char*>(bytes), static_cast<int>(size), 0);
         if (got > 0)
             return got;
         if (got == 0)
             return -1;
-        return WouldBlock(::WSAGetLastError()) ? 0 : -1;
+        return WouldBlock(calls.lastError()) ? 0 : -1;
     }
 
     bool wait(bool forReading, std::chrono::milliseconds timeout) override
@@ -79,8 +85,9 @@ public:
         if (!wait(true, std::chrono::milliseconds(0)))
             return false;
         char byte = 0;
-        const int got = ::recv(socket_, &byte, 1, MSG_PEEK);
-        return got == 0 || (got == SOCKET_ERROR && !WouldBlock(::WSAGetLastError()));
+        WinsockCalls& calls = CurrentWinsockCalls();
+        const int got = calls.receive(socket_, &byte, 1, MSG_PEEK);
+        return got == 0 || (got == SOCKET_ERROR && !WouldBlock(calls.lastError()));
     }
 
 private:
@@ -137,7 +144,30 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
     }
     BOOL on = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    return {std::make_unique<WindowsSocket>(socket), Failure::None, {}};
+    return {ConnectedSocket(socket), Failure::None, {}};
 }
 
 } // namespace socket_system
+
+int WinsockCalls::send(SOCKET socket, const char* bytes, int size) { return ::send(socket, bytes, size, 0); }
+
+int WinsockCalls::receive(SOCKET socket, char* bytes, int size, int flags) { return ::recv(socket, bytes, size, flags); }
+
+int WinsockCalls::select(fd_set* reading, fd_set* writing, fd_set* failing, const timeval* timeout)
+{
+    timeval wait = *timeout;
+    return ::select(0, reading, writing, failing, &wait);
+}
+
+int WinsockCalls::lastError() { return ::WSAGetLastError(); }
+
+WinsockCalls& CurrentWinsockCalls()
+{
+    // Never destroyed, as the comm API's: connections may outlive statics.
+    static WinsockCalls& system = *new WinsockCalls;
+    return currentWinsockCalls ? *currentWinsockCalls : system;
+}
+
+void UseWinsockCalls(WinsockCalls* calls) { currentWinsockCalls = calls; }
+
+std::unique_ptr<Socket> ConnectedSocket(SOCKET socket) { return std::make_unique<WindowsSocket>(socket); }

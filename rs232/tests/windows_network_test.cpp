@@ -7,6 +7,8 @@
 #include "RS232.h"
 #include "com_port_control.h"
 #include "port_checks.h"
+#include "socket.h"
+#include "winsock_calls.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -194,5 +196,84 @@ INSTANTIATE_TEST_SUITE_P(Servers, WindowsUnreachable,
                          testing::Values(Unreachable{"silent", true, RS232_SERVER_SILENT},
                                          Unreachable{"nothingListens", false, RS232_NOTHING_LISTENING}),
                          [](const testing::TestParamInfo<Unreachable>& row) { return std::string(row.param.name); });
+
+// Winsock as a loopback connection never shows it: each call fails with
+// the code given, and select is interrupted as often as asked.
+class WinsockDouble : public WinsockCalls {
+public:
+    WinsockDouble() { UseWinsockCalls(this); }
+    ~WinsockDouble() override { UseWinsockCalls(nullptr); }
+
+    int send(SOCKET, const char*, int size) override { return fail ? SOCKET_ERROR : size; }
+    int receive(SOCKET, char*, int, int) override { return fail ? SOCKET_ERROR : 0; }
+    int select(fd_set*, fd_set*, fd_set*, const timeval* timeout) override
+    {
+        waits.push_back(timeout->tv_sec * 1000 + timeout->tv_usec / 1000);
+        if (interruptions > 0) {
+            --interruptions;
+            code = WSAEINTR;
+            return SOCKET_ERROR;
+        }
+        return 1;
+    }
+    int lastError() override { return code; }
+
+    bool fail = false;
+    int code = 0;
+    int interruptions = 0;
+    std::vector<long> waits;
+};
+
+struct WinsockFailure {
+    const char* name;
+    int code;
+    // What sendSome and receiveSome give: 0 for nothing now, -1 for gone.
+    long result;
+};
+
+void PrintTo(const WinsockFailure& row, std::ostream* out) { *out << row.name; }
+
+class WinsockFailures : public testing::TestWithParam<WinsockFailure> {};
+
+TEST_P(WinsockFailures, AreNothingNowOrAConnectionGone)
+{
+    WinsockDouble winsock;
+    winsock.fail = true;
+    winsock.code = GetParam().code;
+    const std::unique_ptr<Socket> socket = ConnectedSocket(INVALID_SOCKET);
+    const unsigned char byte = 44;
+    EXPECT_EQ(socket->sendSome(&byte, 1), GetParam().result) << "a send";
+    unsigned char piece[16];
+    EXPECT_EQ(socket->receiveSome(piece, sizeof piece), GetParam().result) << "a receive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WinsockFailures,
+                         testing::Values(WinsockFailure{"wouldBlock", WSAEWOULDBLOCK, 0},
+                                         WinsockFailure{"interrupted", WSAEINTR, 0},
+                                         WinsockFailure{"reset", WSAECONNRESET, -1},
+                                         WinsockFailure{"aborted", WSAECONNABORTED, -1}),
+                         [](const testing::TestParamInfo<WinsockFailure>& row) { return std::string(row.param.name); });
+
+TEST(WinsockCalls, AReceiveOfNothingAtAllIsAClosedConnection)
+{
+    WinsockDouble winsock;
+    const std::unique_ptr<Socket> socket = ConnectedSocket(INVALID_SOCKET);
+    unsigned char piece[16];
+    EXPECT_EQ(socket->receiveSome(piece, sizeof piece), -1);
+}
+
+// An interrupted wait is asked again with the time that is left, and ends
+// only when select says so.
+TEST(WinsockCalls, AnInterruptedWaitIsAskedAgainWithTheTimeLeft)
+{
+    WinsockDouble winsock;
+    winsock.interruptions = 3;
+    const std::unique_ptr<Socket> socket = ConnectedSocket(INVALID_SOCKET);
+    EXPECT_TRUE(socket->wait(true, 500ms));
+    ASSERT_EQ(winsock.waits.size(), 4u);
+    EXPECT_EQ(winsock.waits.front(), 500);
+    for (std::size_t i = 1; i < winsock.waits.size(); ++i)
+        EXPECT_LE(winsock.waits[i], winsock.waits[i - 1]);
+}
 
 } // namespace
