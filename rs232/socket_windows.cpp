@@ -143,7 +143,7 @@ Attempt ConnectTo(const addrinfo& address, Clock::time_point deadline)
         return {nullptr, FailureOf(error), Words(error)};
     }
     BOOL on = TRUE;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    CurrentWinsockCalls().setOption(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     return {ConnectedSocket(socket), Failure::None, {}};
 }
 
@@ -160,6 +160,11 @@ int WinsockCalls::select(fd_set* reading, fd_set* writing, fd_set* failing, cons
 }
 
 int WinsockCalls::lastError() { return ::WSAGetLastError(); }
+
+int WinsockCalls::setOption(SOCKET socket, int level, int name, const char* value, int size)
+{
+    return ::setsockopt(socket, level, name, value, size);
+}
 
 WinsockCalls& CurrentWinsockCalls()
 {

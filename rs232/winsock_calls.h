@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What a connection asks of Winsock once it is made: sending, receiving,
-// waiting, and the code of the last failure. These are the system's own,
+// What a connection asks of Winsock once it is made: its options, sending,
+// receiving, waiting, and the code of the last failure. These are the system's own,
 // unless a test stands a double in for what a loopback connection never
 // shows: a call interrupted (WSAEINTR), one that would block
 // (WSAEWOULDBLOCK), a reset. Windows only.
@@ -20,6 +20,8 @@ public:
     // select() on one socket's sets, as asked.
     virtual int select(fd_set* reading, fd_set* writing, fd_set* failing, const timeval* timeout);
     virtual int lastError();
+    // setsockopt.
+    virtual int setOption(SOCKET socket, int level, int name, const char* value, int size);
 };
 
 // The WinsockCalls that connections use: the system's own, or the one given

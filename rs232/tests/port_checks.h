@@ -14,25 +14,6 @@
 #include <thread>
 #include <vector>
 
-// Reads through READBYTE until count bytes came or the time is up; bytes
-// cross a pseudo-terminal or a connection in a moment, not at once. Each is
-// 0 to 255.
-inline std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count,
-                                            std::chrono::milliseconds patience = std::chrono::seconds(5))
-{
-    std::vector<unsigned char> got;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-        const int16_t value = READBYTE(port);
-        EXPECT_GE(value, -1);
-        EXPECT_LE(value, 255);
-        if (value < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else
-            got.push_back(static_cast<unsigned char>(value));
-    }
-    return got;
-}
 
 // The byte values 0 to 255, in order.
 inline std::vector<unsigned char> EveryByte()
@@ -58,6 +39,28 @@ void ExpectReturnsWithin(std::chrono::milliseconds bound, const char* what, Call
         std::_Exit(1);
     }
     runner.join();
+}
+
+// Reads through READBYTE until count bytes came or the time is up; bytes
+// cross a pseudo-terminal or a connection in a moment, not at once. Each is
+// 0 to 255. A READBYTE that blocks fails the test, named.
+inline std::vector<unsigned char> ReadBytes(int16_t port, std::size_t count,
+                                            std::chrono::milliseconds patience = std::chrono::seconds(5))
+{
+    std::vector<unsigned char> got;
+    ExpectReturnsWithin(patience + std::chrono::seconds(5), "READBYTE", [&] {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            const int16_t value = READBYTE(port);
+            EXPECT_GE(value, -1);
+            EXPECT_LE(value, 255);
+            if (value < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                got.push_back(static_cast<unsigned char>(value));
+        }
+    });
+    return got;
 }
 
 // READBYTE on an open port that has nothing waiting: -1 each time, at once.

@@ -276,4 +276,33 @@ TEST(WinsockCalls, AnInterruptedWaitIsAskedAgainWithTheTimeLeft)
         EXPECT_LE(winsock.waits[i], winsock.waits[i - 1]);
 }
 
+// The system's own Winsock, with the options a connection sets recorded.
+class RecordingWinsock : public WinsockCalls {
+public:
+    RecordingWinsock() { UseWinsockCalls(this); }
+    ~RecordingWinsock() override { UseWinsockCalls(nullptr); }
+
+    int setOption(SOCKET socket, int level, int name, const char* value, int size) override
+    {
+        if (level == IPPROTO_TCP && name == TCP_NODELAY && size == sizeof(BOOL))
+            noDelay = *reinterpret_cast<const BOOL*>(value);
+        return WinsockCalls::setOption(socket, level, name, value, size);
+    }
+
+    BOOL noDelay = FALSE;
+};
+
+// A byte goes out at once, not held back to be joined with the next
+// (Nagle's algorithm off): the PICAXE answers each byte.
+TEST(WinsockCalls, AConnectionSendsEachByteAtOnce)
+{
+    WinsockServer server(WinsockServer::Kind::Silent);
+    RecordingWinsock winsock;
+    const std::string address = server.address();
+    const auto connected = Connect("127.0.0.1", static_cast<unsigned short>(std::stoi(address.substr(address.rfind(':') + 1))),
+                                   2s);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Socket>>(connected));
+    EXPECT_EQ(winsock.noDelay, TRUE) << "TCP_NODELAY";
+}
+
 } // namespace
