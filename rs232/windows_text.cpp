@@ -26,6 +26,11 @@ std::string SystemMessage(DWORD code)
                          nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length ? std::wstring(text, length) : L"error " + std::to_wstring(code);
     ::LocalFree(text);
+    return MessageText(std::move(message));
+}
+
+std::string MessageText(std::wstring message)
+{
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     return Utf8(message);

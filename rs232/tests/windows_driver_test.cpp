@@ -527,6 +527,8 @@ TEST(WindowsText, CrossesAsUtf8AndTheSystemsWordsEndWithoutALineBreak)
     ASSERT_FALSE(words.empty());
     EXPECT_NE(words.back(), '\n');
     EXPECT_NE(words.back(), '\r');
+    // As a Czech Windows words it.
+    EXPECT_EQ(MessageText(L"P\u0159\u00EDstup byl odep\u0159en.\r\n"), "P\xC5\x99\xC3\xADstup byl odep\xC5\x99\x65n.");
 }
 
 TEST_F(WindowsDriver, ADevicePathWithNonAsciiCharactersIsOpenedAsWritten)
