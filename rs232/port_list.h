@@ -11,19 +11,6 @@
 #include <string>
 #include <vector>
 
-struct SystemPort {
-    // ttyUSB0, COM3.
-    std::string name;
-    // What to open: /dev/ttyUSB0, COM3.
-    std::string device;
-    // What the system calls it, such as "FT232R USB UART"; may be empty.
-    std::string description;
-    // What tells this device from every other, wherever the system puts it:
-    // a USB adapter's vendor, product and serial number (or, without one,
-    // the USB port it is plugged into); a built-in port's name.
-    std::string identity;
-};
-
 std::vector<SystemPort> ListSystemPorts();
 
 // The port of the list that a device is, following links: /dev/serial/by-id/...
@@ -34,15 +21,11 @@ std::optional<SystemPort> ListedPort(const std::string& device);
 std::string EnvironmentVariable(const std::string& name);
 
 // The device that a port 1 to 7 is when no environment variable names one:
-// the system's COMn on Windows; elsewhere the device the port was opened on
-// before (see HoldPort), else the n-th of the ports the system lists in
-// the order of InPortOrder, as NumberedDevice gives it.
+// the system's COMn on Windows, which keeps to its device by itself;
+// elsewhere the device the port was opened on before (see HoldPort), else
+// the n-th of the ports the system lists in the order of InPortOrder, as
+// NumberedDevice gives it.
 PortDevice SystemDeviceForPort(int port);
-
-// Keeps a port's number to the device that it was just opened on, for as
-// long as the program runs, as Windows keeps a COM number to its device.
-// Nothing on Windows, where the system's own numbers already do.
-void HoldPort(int port, const std::string& device);
 
 // Why a device that a port names is not there now: on Windows, when the
 // system does not list it; elsewhere, when it does not exist. Nothing when

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 
 namespace {
@@ -54,62 +53,48 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+// The nearest of the port's device folder and the few above it that has
+// the attribute: where a USB device sits above its interface. Empty when
+// none has it.
+std::string FolderUpWith(const std::string& deviceFolder, const char* attribute)
+{
+    std::string folder = deviceFolder;
+    for (int up = 0; up < 4 && folder.size() > 1; ++up) {
+        if (!Attribute(folder + "/" + attribute).empty())
+            return folder;
+        folder = folder.substr(0, folder.find_last_of('/'));
+    }
+    return {};
+}
+
 // What users know a port by: the USB device's product string ("FT232R USB
-// UART", "CP2102 USB to UART Bridge Controller"), found a few folders up
-// from the port, where the USB device sits above its interface; else the
-// interface's own name.
+// UART", "CP2102 USB to UART Bridge Controller"); else the interface's own
+// name.
 std::string Description(const std::string& deviceFolder)
 {
-    std::string folder = deviceFolder;
-    for (int up = 0; up < 4 && folder.size() > 1; ++up) {
-        const std::string product = Attribute(folder + "/product");
-        if (!product.empty())
-            return product;
-        folder = folder.substr(0, folder.find_last_of('/'));
-    }
-    return Attribute(deviceFolder + "/interface");
+    const std::string usb = FolderUpWith(deviceFolder, "product");
+    return usb.empty() ? Attribute(deviceFolder + "/interface") : Attribute(usb + "/product");
 }
 
-std::string LastName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-// A USB adapter is known by its vendor, product and serial number, found on
-// the USB device a few folders up from the port; without a serial number,
-// by the USB port it is plugged into (the device's folder name, "1-1.2"),
-// which stays when it is pulled and put back into the same socket. Any
-// other port by its name.
+// A USB adapter is known by its vendor, product and serial number; without
+// a serial number, by the USB port it is plugged into (the device's folder
+// name, "1-1.2"), which stays when it is pulled and put back into the same
+// socket. Any other port by its name.
 std::string Identity(const std::string& deviceFolder, const std::string& name)
 {
-    std::string folder = deviceFolder;
-    for (int up = 0; up < 4 && folder.size() > 1; ++up) {
-        const std::string vendor = Attribute(folder + "/idVendor");
-        if (!vendor.empty()) {
-            const std::string serial = Attribute(folder + "/serial");
-            return "usb " + vendor + ":" + Attribute(folder + "/idProduct") + " "
-                + (serial.empty() ? "at " + LastName(folder) : "serial " + serial);
-        }
-        folder = folder.substr(0, folder.find_last_of('/'));
-    }
-    return name;
-}
-
-// The numbers held to the devices they were opened on, for as long as the
-// program runs.
-std::map<int, SystemPort>& Held()
-{
-    static std::map<int, SystemPort> held;
-    return held;
+    const std::string usb = FolderUpWith(deviceFolder, "idVendor");
+    if (usb.empty())
+        return name;
+    const std::string serial = Attribute(usb + "/serial");
+    return "usb " + Attribute(usb + "/idVendor") + ":" + Attribute(usb + "/idProduct") + " "
+        + (serial.empty() ? "at " + usb.substr(usb.find_last_of('/') + 1) : "serial " + serial);
 }
 
 std::vector<SystemPort> InOrder(std::vector<SystemPort> ports)
 {
-    std::vector<std::string> names;
-    for (const SystemPort& port : ports)
-        names.push_back(port.name);
-    std::vector<SystemPort> ordered;
-    for (const std::string& name : InPortOrder(names)) {
-        ordered.push_back(*std::find_if(ports.begin(), ports.end(), [&name](const SystemPort& port) { return port.name == name; }));
-    }
-    return ordered;
+    std::sort(ports.begin(), ports.end(),
+              [](const SystemPort& a, const SystemPort& b) { return BeforeInPortOrder(a.name, b.name); });
+    return ports;
 }
 
 } // namespace
@@ -155,13 +140,7 @@ std::string EnvironmentVariable(const std::string& name)
     return value ? std::string(value) : std::string();
 }
 
-PortDevice SystemDeviceForPort(int port) { return NumberedDevice(port, InOrder(ListSystemPorts()), Held()); }
-
-void HoldPort(int port, const std::string& device)
-{
-    if (const std::optional<SystemPort> listed = ListedPort(device))
-        Held()[port] = *listed;
-}
+PortDevice SystemDeviceForPort(int port) { return NumberedDevice(port, InOrder(ListSystemPorts()), HeldPorts()); }
 
 std::optional<Said> WhyNotThere(const std::string& device, bool)
 {

@@ -130,8 +130,6 @@ PortDevice SystemDeviceForPort(int port)
     return chosen;
 }
 
-void HoldPort(int, const std::string&) {}
-
 std::optional<Said> WhyNotThere(const std::string&, bool listed)
 {
     if (listed)

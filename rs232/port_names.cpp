@@ -55,15 +55,18 @@ bool NaturalLess(const std::string& a, const std::string& b)
 
 } // namespace
 
+bool BeforeInPortOrder(const std::string& a, const std::string& b)
+{
+    const bool usbA = IsUsbAdapter(a);
+    const bool usbB = IsUsbAdapter(b);
+    if (usbA != usbB)
+        return usbA;
+    return NaturalLess(a, b);
+}
+
 std::vector<std::string> InPortOrder(std::vector<std::string> names)
 {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const bool usbA = IsUsbAdapter(a);
-        const bool usbB = IsUsbAdapter(b);
-        if (usbA != usbB)
-            return usbA;
-        return NaturalLess(a, b);
-    });
+    std::sort(names.begin(), names.end(), BeforeInPortOrder);
     return names;
 }
 
@@ -74,9 +77,22 @@ PortDevice DeviceForPort(int port)
         return SystemDeviceForPort(port);
     PortDevice named;
     named.device = chosen;
-    named.named = true;
     return named;
 }
+
+namespace {
+
+std::map<int, SystemPort>& Held()
+{
+    static std::map<int, SystemPort> held;
+    return held;
+}
+
+} // namespace
+
+void HoldPort(int port, const SystemPort& opened) { Held()[port] = opened; }
+
+const std::map<int, SystemPort>& HeldPorts() { return Held(); }
 
 PortDevice NumberedDevice(int port, const std::vector<SystemPort>& inOrder, const std::map<int, SystemPort>& held)
 {
@@ -91,6 +107,7 @@ PortDevice NumberedDevice(int port, const std::vector<SystemPort>& inOrder, cons
         if (there != inOrder.end()) {
             chosen.device = there->device;
             chosen.description = there->description;
+            chosen.numbered = *there;
             return chosen;
         }
         const SystemPort& away = own->second;
@@ -109,6 +126,7 @@ PortDevice NumberedDevice(int port, const std::vector<SystemPort>& inOrder, cons
         if (number == port) {
             chosen.device = listed.device;
             chosen.description = listed.description;
+            chosen.numbered = listed;
             break;
         }
     }

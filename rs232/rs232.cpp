@@ -130,8 +130,8 @@ int16_t OPENCOM(int16_t port, int32_t baud, int16_t parity, int16_t data_bits, i
         line = std::make_unique<SerialLine>(port);
     if (!line->open(chosen.device, *settings, std::chrono::milliseconds(std::max<int16_t>(timeout, 0))))
         return 0;
-    if (!chosen.named)
-        HoldPort(port, chosen.device);
+    if (chosen.numbered)
+        HoldPort(port, *chosen.numbered);
     return 1;
 }
 

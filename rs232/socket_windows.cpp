@@ -28,7 +28,6 @@ bool WouldBlock(int code) { return code == WSAEWOULDBLOCK || code == WSAEINTR; }
 // the socket is in one of the sets, 0 when the time ran out.
 int SelectWithin(SOCKET socket, bool reading, bool writing, bool failing, std::chrono::milliseconds timeout)
 {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         fd_set sets[3];

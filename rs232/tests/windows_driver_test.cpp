@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindowsMismatch, testing::ValuesIn(Mismatches()),
 TEST_F(WindowsDriver, AMissingComNumberIsNeverAnotherPort)
 {
     ::SetEnvironmentVariableA("RS232_COM5", nullptr);
-    HoldPort(5, "COM5");
+    HoldPort(5, {"COM5", "COM5", "USB Serial Port", "COM5"});
     const PortDevice chosen = DeviceForPort(5);
     EXPECT_EQ(chosen.device, "COM5");
     EXPECT_FALSE(chosen.away);

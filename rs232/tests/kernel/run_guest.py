@@ -417,7 +417,7 @@ def main():
         say(f"{QEMU} is not installed: the tests on kernel drivers are skipped")
         return SKIP
     os.makedirs(arguments.work, exist_ok=True)
-    kernel = subprocess.run([arguments.kernel], capture_output=True, text=True, check=True).stdout.split("\n")[-2]
+    kernel = subprocess.run([arguments.kernel], capture_output=True, text=True, check=True).stdout.splitlines()[-1]
     started = time.monotonic()
     image = make_initramfs(arguments, kernel, arguments.work)
 
